@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Service/SimilarArtistProvider.h"
 
 ProviderAnswer ProviderAnswer::found(SimilarArtistList artists, double popularity)
