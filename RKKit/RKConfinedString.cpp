@@ -2,6 +2,7 @@
 #include "RKKit/RKConfinedString.h"
 
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -21,6 +22,39 @@ QString oneLine(QString text)
             ch = u' ';
     }
     return text;
+}
+
+// A glyph as placed on the line: the same glyph of the same font at the same place is the
+// same glyph, whichever characters asked for it.
+struct GlyphKey {
+    quint32 index;
+    QPointF position;
+    QString family; // shared between the keys of one run
+    bool operator==(const GlyphKey&) const = default;
+};
+
+std::vector<GlyphKey> glyphsOf(const QTextLayout& layout, int from, int to)
+{
+    std::vector<GlyphKey> keys;
+    for (const QGlyphRun& run : layout.glyphRuns(from, to - from)) {
+        const QString family = run.rawFont().familyName();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            keys.push_back({indexes[i], positions[i], family});
+    }
+    return keys;
+}
+
+bool sharesAGlyph(const std::vector<GlyphKey>& a, const std::vector<GlyphKey>& b)
+{
+    return std::any_of(b.begin(), b.end(), [&a](const GlyphKey& key) { return std::find(a.begin(), a.end(), key) != a.end(); });
+}
+
+bool isNonSpacingMark(QChar ch)
+{
+    const QChar::Category category = ch.category();
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
 }
 
 bool touches(float leftEdge, float rightEdge)
@@ -92,19 +126,38 @@ void RKConfinedString::cacheMetrics()
     textLine.setPosition(QPointF(0, 0));
     m_layout->endLayout();
 
-    // Cut points are the layout's cursor positions (whole characters with their marks); each
+    // Cut points are the layout's cursor positions (whole characters with their marks) where no
+    // glyph spans the cut: the font may draw several characters as one ligature ("ffi"), and a
+    // piece holding part of it would draw all of it, so such characters stay one piece. Each
     // piece's place on the line comes from the glyph positions at its two edges.
     m_clusters.clear();
+    std::vector<GlyphKey> previousGlyphs;
     for (int from = 0; from < line.size();) {
         int to = m_layout->nextCursorPosition(from, QTextLayout::SkipCharacters);
         if (to <= from)
             to = from + 1;
         if (from < textLength && to > textLength)
             to = textLength; // the ellipsis is always a piece of its own
-        const qreal leading = textLine.cursorToX(from, QTextLine::Leading);
-        const qreal trailing = textLine.cursorToX(to - 1, QTextLine::Trailing);
-        m_clusters.push_back({from, to, float(std::min(leading, trailing)), float(std::abs(trailing - leading))});
+        std::vector<GlyphKey> glyphs = glyphsOf(*m_layout, from, to);
+        if (!m_clusters.empty() && from != textLength && sharesAGlyph(previousGlyphs, glyphs)) {
+            m_clusters.back().to = to;
+            previousGlyphs.insert(previousGlyphs.end(), glyphs.begin(), glyphs.end());
+        } else {
+            m_clusters.push_back({from, to, 0, 0});
+            previousGlyphs = std::move(glyphs);
+        }
         from = to;
+    }
+    for (Cluster& cluster : m_clusters) {
+        // A cluster ends where its last spacing character does: a combining mark takes no room
+        // of its own, and the layout would place a cursor after it past the letter it sits on.
+        int last = cluster.to - 1;
+        while (last > cluster.from && isNonSpacingMark(line[last]))
+            --last;
+        const qreal leading = textLine.cursorToX(cluster.from, QTextLine::Leading);
+        const qreal trailing = textLine.cursorToX(last, QTextLine::Trailing);
+        cluster.left = float(std::min(leading, trailing));
+        cluster.width = float(std::abs(trailing - leading));
     }
     // The line starts at 0 whatever its direction.
     float lineLeft = 0;
@@ -120,6 +173,7 @@ void RKConfinedString::cacheMetrics()
         m_totalWidth += m_metrics[i];
     m_nglyphs = int(m_clusters.size());
     m_piecesWidth = -1;
+    m_shortenedLines.clear();
 }
 
 RKConfinedString::Truncation RKConfinedString::truncationForWidth(const std::vector<float>& metrics, float totalWidth, float width, bool centered)
@@ -180,21 +234,40 @@ const std::vector<RKConfinedString::Piece>& RKConfinedString::piecesForWidth(flo
     m_pieces.clear();
 
     const Truncation t = truncationForWidth(m_metrics, m_totalWidth, width, centered);
-    const int ellipsisCluster = m_nglyphs - 1;
-    if (t.drawsEllipsis && m_rightToLeft) {
-        // Read from the right: the kept beginning on the right, the ellipsis at its left.
-        float pen = 0;
-        appendPieces(m_pieces, ellipsisCluster, m_nglyphs, pen);
-        appendPieces(m_pieces, 0, t.keptGlyphs, pen);
-    } else {
+    if (!t.drawsEllipsis) {
         float pen = t.textOffset;
         appendPieces(m_pieces, 0, t.keptGlyphs, pen);
-        if (t.drawsEllipsis) {
-            pen = t.ellipsisOffset;
-            appendPieces(m_pieces, ellipsisCluster, m_nglyphs, pen);
-        }
+        return m_pieces;
     }
+    // Shortened: the kept beginning and "…" as the text layout draws that text, so the glyphs
+    // at the cut take the shapes and spacing they have before an ellipsis (a kerning pair, a
+    // joining letter's final form). That line may come out a little wider than the measured
+    // glyphs said; then one more is dropped, so nothing is drawn outside the width.
+    int kept = t.keptGlyphs;
+    const ShortenedLine* line = &shortenedLine(kept);
+    while (line->width > width && kept > 0)
+        line = &shortenedLine(--kept);
+    m_pieces.push_back({line->glyphs, QPointF(-line->left, 0)});
     return m_pieces;
+}
+
+const RKConfinedString::ShortenedLine& RKConfinedString::shortenedLine(int keptGlyphs)
+{
+    const auto found = m_shortenedLines.find(keptGlyphs);
+    if (found != m_shortenedLines.end())
+        return found->second;
+    ++layouts;
+    const int keptCharacters = keptGlyphs > 0 ? m_clusters[std::size_t(keptGlyphs - 1)].to : 0;
+    const QString text = m_layout->text().left(keptCharacters) + ellipsis;
+    QTextLayout layout(text, m_string.attributes.font);
+    layout.setTextOption(m_layout->textOption());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10'000'000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    ShortenedLine shortened{layout.glyphRuns(), float(line.naturalTextRect().left()), float(line.naturalTextWidth())};
+    return m_shortenedLines.emplace(keptGlyphs, std::move(shortened)).first->second;
 }
 
 void RKConfinedString::drawInRectCentered(QPainter& painter, const QRectF& rect, bool centered)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointF>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,8 @@ public:
     };
     static Truncation truncationForWidth(const std::vector<float>& metrics, float totalWidth, float width, bool centered);
 
-    // How many text layouts this process has built: one per label, at its first measurement.
+    // How many text layouts this process has built: one per label, at its first measurement,
+    // and one for each length a label is shortened to.
     static int layoutCount();
 
 private:
@@ -72,8 +74,15 @@ private:
     };
 
     void cacheMetrics();
+    // The text's first glyphs and an ellipsis, laid out as one line of their own.
+    struct ShortenedLine {
+        QList<QGlyphRun> glyphs;
+        float left, width; // of the ink's line box
+    };
+
     void appendPieces(std::vector<Piece>& pieces, int fromCluster, int toCluster, float& pen) const;
     const std::vector<Piece>& piecesForWidth(float width, bool centered);
+    const ShortenedLine& shortenedLine(int keptGlyphs);
 
     RKAttributedString m_string;
     bool m_hasCachedMetrics = false;
@@ -89,4 +98,6 @@ private:
     float m_piecesWidth = -1;
     bool m_piecesCentered = false;
     std::vector<Piece> m_pieces;
+    // By the number of glyphs kept: a column's rows are shortened to few lengths.
+    std::map<int, ShortenedLine> m_shortenedLines;
 };

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPalette>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -236,7 +237,7 @@ TEST(RKConfinedString, MeasuresOnceFromTheLaidOutLine)
     QPainter painter(&image);
     for (int i = 0; i < 1000; ++i)
         label.drawInRectCentered(painter, QRectF(0, 0, i % 2 ? 200 : 30, 20), i % 3 == 0);
-    EXPECT_EQ(RKConfinedString::layoutCount(), layouts + 1) << "laid out once, at the first measurement";
+    EXPECT_EQ(RKConfinedString::layoutCount(), layouts + 2) << "laid out once to measure, and once for the one length it is shortened to";
 
     RKConfinedString empty(QString(), RKText::textAttributes12());
     EXPECT_EQ(empty.nglyphs(), 1);
@@ -252,11 +253,10 @@ QImage drawnLabel(RKConfinedString& label, qreal left, qreal width, bool centere
     return image;
 }
 
-TEST(RKConfinedString, ShortenedLabelsKeepTheirMeasuredGlyphsAndStayInTheirRectangle)
+TEST(RKConfinedString, ShortenedLabelsStayInTheirRectangle)
 {
-    // Left to right, right to left (Hebrew, Arabic): whatever is kept is drawn with the glyphs
-    // and positions of the full line, the ellipsis on the side where the text ends, and no ink
-    // ever falls outside the rectangle.
+    // Left to right, right to left (Hebrew, Arabic), wide letters: at every width and ratio,
+    // something is drawn and no ink ever falls outside the rectangle.
     const QString texts[] = {
         QStringLiteral("Godspeed You! Black Emperor"),
         QString::fromUtf8("\u05D4\u05D1\u05D9\u05D8\u05DC\u05E1 \u05E9\u05DC \u05D9\u05E8\u05D5\u05E9\u05DC\u05D9\u05DD"),
@@ -269,32 +269,82 @@ TEST(RKConfinedString, ShortenedLabelsKeepTheirMeasuredGlyphsAndStayInTheirRecta
         RKConfinedString label(text, RKText::textAttributes12());
         const float total = label.totalWidth();
         const float e = label.metrics().back();
-        const bool rtl = text.isRightToLeft();
-        const QImage whole = drawnLabel(label, left, 240, false, 2);
         for (const qreal ratio : {1.0, 2.0}) {
-            for (float width = e + 1; width < total + 12; width += 7) {
+            for (float width = e + 1; width < total + 12; width += 3) {
                 SCOPED_TRACE(width);
                 const QImage image = drawnLabel(label, left, width, false, ratio);
                 const InkSpan ink = inkColumns(image);
                 ASSERT_FALSE(ink.empty());
                 EXPECT_GE(ink.first, int(left * ratio)) << "ink left of the rectangle";
                 EXPECT_LT(ink.last, int(std::ceil((left + width) * ratio))) << "ink right of the rectangle";
-                if (width > total || ratio != 2)
-                    continue;
-                // Shortened: the kept glyphs are the full line's, shifted by a whole amount.
-                const auto t = RKConfinedString::truncationForWidth(label.metrics(), total, width, false);
-                const float g = t.ellipsisOffset;
-                const int keptFrom = int(std::ceil((left + (rtl ? e : 0)) * ratio)) + 2;
-                const int keptTo = std::min(int((left + (rtl ? e : 0) + g) * ratio) - 2, image.width());
-                const float shift = rtl ? e - (total - g) : 0;
-                const QImage reference = drawnLabel(label, left + shift, 240, false, 2);
-                int differing = 0;
-                for (int x = keptFrom; x < keptTo; ++x) {
-                    for (int y = 0; y < image.height(); ++y)
-                        differing += image.pixel(x, y) != reference.pixel(x, y);
-                }
-                EXPECT_EQ(differing, 0) << "kept glyphs differ from the full line";
-                (void)whole;
+            }
+        }
+    }
+}
+
+// What Qt's own text layout draws of the text, one line from (left, 4), on white.
+QImage layoutDrawn(const QString& text, const QFont& font, qreal left, qreal ratio, int canvasWidth = 260)
+{
+    QImage image = canvas(QSize(canvasWidth, 22), ratio);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10'000);
+    layout.endLayout();
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    // The line's leftmost glyph at `left`, whatever the direction.
+    layout.draw(&painter, QPointF(left - line.naturalTextRect().left(), 4) - QPointF(0, line.y()));
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return differing;
+}
+
+TEST(RKConfinedString, DrawsWhatTheTextLayoutDrawsLigaturesMarksAndRightToLeftIncluded)
+{
+    // Ligatures (ff, fi, fl, ffi, ffl) are one glyph for several characters: a label drawn in
+    // pieces must not draw such a glyph twice, whole or shortened, and a shortened label never
+    // shows a glyph of a character it dropped. Whole, it is pixel for pixel what the layout
+    // draws; shortened, it is what the layout draws of some beginning of the text and "…".
+    const QString texts[] = {
+        QStringLiteral("Jeff Buckley"),
+        QStringLiteral("Buffalo Springfield"),
+        QStringLiteral("Perhaps try a different name."),
+        QStringLiteral("Affleck fluffiest offline baffling"),
+        QString::fromUtf8("Cafe\u0301 Tacvba, Bjo\u0308rk, Sigur Ro\u0301s"),
+        QString::fromUtf8("\u05D4\u05D1\u05D9\u05D8\u05DC\u05E1 \u05E9\u05DC \u05D9\u05E8\u05D5\u05E9\u05DC\u05D9\u05DD"),
+        QString::fromUtf8("\u0641\u064A\u0631\u0648\u0632 \u0648\u0627\u0644\u0631\u062D\u0628\u0627\u0646\u064A"),
+    };
+    RKTextAttributes attributes = RKText::textAttributes12();
+    attributes.foregroundColor = Qt::black;
+    const qreal left = 10;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        RKConfinedString label(text, attributes);
+        const float total = label.totalWidth();
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(ratio);
+            EXPECT_EQ(differingPixels(drawnLabel(label, left, 250, false, ratio), layoutDrawn(text, attributes.font, left, ratio)), 0)
+                << "the whole label differs from the text layout";
+            for (const float width : {total * 0.8f, total * 0.55f, total * 0.3f}) {
+                SCOPED_TRACE(width);
+                const QImage shortened = drawnLabel(label, left, width, false, ratio);
+                bool matched = false;
+                for (qsizetype kept = text.size() - 1; kept >= 0 && !matched; --kept)
+                    matched = differingPixels(shortened, layoutDrawn(text.left(kept) + QChar(0x2026), attributes.font, left, ratio)) == 0;
+                EXPECT_TRUE(matched) << "the shortened label is no beginning of the text and an ellipsis as the layout draws them";
             }
         }
     }
