@@ -10,6 +10,7 @@
 
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QStringDecoder>
 
 #include <cctype>
@@ -29,22 +30,29 @@ void MainController::awakeFromNib()
     checker.checkVersionUserInitiated(false);
 }
 
-bool MainController::isAcceptableName(const QString& name)
+QString MainController::refusalReason(const QString& name)
 {
     if (name.size() > maximumNameLength)
-        return false;
-    return std::none_of(name.begin(), name.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; });
+        return tr("An artist's name can be at most %1 characters long.").arg(maximumNameLength);
+    if (std::any_of(name.begin(), name.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+        return tr("An artist's name cannot hold line breaks, tabs or other control characters.");
+    return {};
 }
 
-void MainController::addLookup(const QString& name)
+QString MainController::addLookup(const QString& typed)
 {
-    if (!isAcceptableName(name)) {
+    const QString name = MainNode::cleanedName(typed);
+    if (name.isEmpty())
+        return tr("Type an artist's name.");
+    const QString reason = refusalReason(name);
+    if (!reason.isEmpty()) {
         qCWarning(lcApplication).noquote() << "refused an artist name of" << name.size()
                                            << "characters: longer than" << maximumNameLength << "or holding control characters";
-        return;
+        return reason;
     }
     if (const auto root = m_browserView->rootNode())
         root->addNewLookupNodeWithStringAndSelect(name, true);
+    return {};
 }
 
 void MainController::addArtist(QLineEdit* sender)
@@ -52,8 +60,17 @@ void MainController::addArtist(QLineEdit* sender)
     const QString text = sender->text();
     if (text.isEmpty())
         return;
-    addLookup(text);
-    sender->clear();
+    const QString reason = addLookup(text);
+    if (reason.isEmpty()) {
+        sender->setToolTip(QString());
+        sender->clear();
+        return;
+    }
+    // The name stays for the user to mend, and the field says why it was not taken.
+    sender->setToolTip(reason);
+    sender->setAccessibleDescription(reason);
+    QToolTip::showText(sender->mapToGlobal(QPoint(0, sender->height())), reason, sender);
+    Q_EMIT nameRefused(reason);
 }
 
 void MainController::checkVersion()
@@ -136,8 +153,29 @@ QString MainController::cleansedURL(const QString& text)
             bytes.append(utf8[i]);
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder.decode(bytes);
-    // Escapes that do not spell UTF-8 leave the text as written.
-    return decoder.hasError() ? spaced : decoded;
+    return decodedLeniently(bytes);
+}
+
+QString MainController::decodedLeniently(const QByteArray& bytes)
+{
+    // Every well-formed UTF-8 sequence is its character; a byte that starts none is read as
+    // Latin-1, as browsers read such links ("Bj%F6rk" is "Björk").
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const qsizetype length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length > 1 && i + length <= bytes.size()) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString character = decoder.decode(QByteArrayView(bytes).sliced(i, length));
+            if (!decoder.hasError()) {
+                text += character;
+                i += length;
+                continue;
+            }
+        }
+        text += QChar(char16_t(lead));
+        ++i;
+    }
+    return text;
 }

@@ -24,7 +24,8 @@ public:
     // Start-up: the version feed's address and an automatic check.
     void awakeFromNib();
 
-    // The typed name (as typed, spaces kept) becomes a selected lookup; the field is cleared.
+    // The typed name becomes a selected lookup and the field is cleared; a name that is
+    // refused stays in the field, which says why.
     void addArtist(QLineEdit* sender);
     void checkVersion();
     void restoreMainWindow();
@@ -40,10 +41,18 @@ public:
     // "corvale:" links lose the prefix and are cleansed; other text is used as it stands.
     void handleURLString(const QString& link);
     // Slashes trimmed at both ends, "+" read as a space, then percent escapes decoded as UTF-8
-    // (an escape that is not two hexadecimal digits stays as written).
+    // (an escape that is not two hexadecimal digits stays as written; a byte that spells no
+    // UTF-8 is its Latin-1 character).
     static QString cleansedURL(const QString& text);
-    // Whether a name may become a lookup: not longer than maximumNameLength, no control characters.
-    static bool isAcceptableName(const QString& name);
+    static QString decodedLeniently(const QByteArray& bytes);
+    // Why a name may not become a lookup (longer than maximumNameLength, control characters),
+    // or nothing when it may.
+    static QString refusalReason(const QString& name);
+
+Q_SIGNALS:
+    void nameRefused(const QString& reason);
+
+public:
 
     static QString feedbackAddress() { return QStringLiteral("feedback@corvale.org"); }
     static QString chatScreenName() { return QStringLiteral("corvaledev"); }
@@ -51,7 +60,8 @@ public:
 
 private:
     void commandN(int row);
-    void addLookup(const QString& name);
+    // Adds and selects a lookup for the cleaned name; returns why it was refused, or nothing.
+    QString addLookup(const QString& name);
 
     BrowserView* m_browserView;
     QWidget* m_window;

@@ -48,9 +48,11 @@ void MainNode::loadDefaults()
     if (!names)
         return;
     for (const QVariant& name : *names) {
-        // Only texts name an artist; anything else in a hand-edited file is passed over.
-        if (name.typeId() == QMetaType::QString)
-            addNode(Node::nodeWithPrimary<CorrelationLookupNode>(name.toString()));
+        // Only texts name an artist; anything else in a hand-edited file is passed over, and so
+        // is a blank name an earlier version saved.
+        const QString cleaned = name.typeId() == QMetaType::QString ? cleanedName(name.toString()) : QString();
+        if (!cleaned.isEmpty())
+            addNode(Node::nodeWithPrimary<CorrelationLookupNode>(cleaned));
     }
 }
 
@@ -64,13 +66,26 @@ void MainNode::saveDefaults()
     UserDefaults::standardUserDefaults().setObjectForKey(names, lookupsKey);
 }
 
-void MainNode::addNewLookupNodeWithStringAndSelect(const QString& name, bool select)
+QString MainNode::cleanedName(const QString& name)
 {
+    return name.trimmed().normalized(QString::NormalizationForm_C);
+}
+
+bool MainNode::isSameName(const QString& a, const QString& b)
+{
+    return QString::compare(cleanedName(a), cleanedName(b), Qt::CaseInsensitive) == 0;
+}
+
+void MainNode::addNewLookupNodeWithStringAndSelect(const QString& typed, bool select)
+{
+    const QString name = cleanedName(typed);
+    if (name.isEmpty())
+        return;
     const auto& children = nodes();
     std::size_t index = 0;
     for (; index < children.size(); ++index) {
         const RKTableString* label = children[index]->primary();
-        if (label && QString::compare(name, children[index]->primaryString(), Qt::CaseInsensitive) == 0)
+        if (label && isSameName(name, children[index]->primaryString()))
             break;
     }
     if (index == children.size()) {

@@ -15,10 +15,18 @@ public:
     void init() override;
     void loadDefaults();
     void saveDefaults();
-    // Finds the entry whose primary text equals the name ignoring case (fixed entries
-    // included), or appends a new lookup for it; with select, selects it in column 0 and
-    // gives column 0 the keyboard focus.
+    // Finds the entry whose primary text is the same name (fixed entries included), or appends
+    // a new lookup for it; with select, selects it in column 0 and gives column 0 the keyboard
+    // focus. The name is cleaned first; a name that is empty once cleaned is refused.
     void addNewLookupNodeWithStringAndSelect(const QString& name, bool select);
+
+    // A name as it is looked up and saved: spaces of any kind around it dropped, and composed
+    // (NFC), so a name typed with a combining accent is the same as one typed with the accented
+    // letter.
+    static QString cleanedName(const QString& name);
+    // Whether two names are the same artist for "already saved": cleaned, then compared
+    // without regard to case.
+    static bool isSameName(const QString& a, const QString& b);
     // Whether the entry is a saved lookup (which the user may delete), not a fixed entry.
     static bool isSavedLookup(const Node& node);
 };

@@ -179,6 +179,18 @@ void BrowserView::rightKeyPressed(MetaTableView* table)
     next->setFocus(Qt::OtherFocusReason);
 }
 
+void BrowserView::keepKeyboardWithSelection(MetaTableView* table)
+{
+    for (int column = columnOfTable(table); column >= 0; --column) {
+        MetaTableView* candidate = tableAtIndex(column);
+        if (candidate && candidate->selectedRow() >= 0) {
+            if (!candidate->hasFocus())
+                candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void BrowserView::escKeyPressed(MetaTableView* table)
 {
     leftKeyPressed(table);

@@ -52,6 +52,10 @@ public:
     // Keys, forwarded by the table that received them.
     void leftKeyPressed(MetaTableView* table);
     void rightKeyPressed(MetaTableView* table);
+    // A row that takes the pointer itself (a link) opens without being selected: the keyboard
+    // stays with the nearest column at or left of the table that holds a selection, so Return
+    // and the arrows keep working where the user was.
+    void keepKeyboardWithSelection(MetaTableView* table);
     void escKeyPressed(MetaTableView* table);
     void deleteKeyPressed(MetaTableView* table);
     // Tab and Shift-Tab cycle through the three columns.

@@ -169,8 +169,11 @@ void MetaTableView::mousePressEvent(QMouseEvent* event)
     // A press without a motion before it (a touch, the first click into the window) still
     // goes to the row under it.
     mouseMoved(event);
-    if (event->button() == Qt::LeftButton && offerToHoveredNode(event, true))
+    if (event->button() == Qt::LeftButton && offerToHoveredNode(event, true)) {
+        if (m_browserView)
+            m_browserView->keepKeyboardWithSelection(this);
         return;
+    }
     DecoratedTableView::mousePressEvent(event);
 }
 

@@ -89,7 +89,42 @@ TEST(Root, ANameAlreadyThereInAnyCaseIsSelectedNotAdded)
 
     shown.root().addNewLookupNodeWithStringAndSelect("", true);
     EXPECT_EQ(shown.root().nodes().size(), 7u);
-    EXPECT_EQ(shown.column(0).selectedRow(), 0) << "the empty name matches the blank caption";
+    EXPECT_EQ(shown.column(0).selectedRow(), 3) << "the empty name is refused, not matched with the blank caption";
+}
+
+TEST(Root, NamesAreTrimmedComposedAndComparedAsTheSameArtist)
+{
+    UserDefaults::standardUserDefaults().setObjectForKey(QStringList{"Portishead", "Bj\u00f6rk", "  ", "\u00a0Air "}, "CorrelationLookupNodes");
+    ShownBrowser shown;
+    ASSERT_EQ(primaries(shown.root()).mid(MainNode::numberOfFixedEntries), (QStringList{"Portishead", "Bj\u00f6rk", "Air"}))
+        << "a blank saved name is passed over, a padded one trimmed";
+    const struct {
+        const char* typed;
+        const char* selected; // the entry selected, or nullptr when the name is refused
+    } cases[] = {
+        {"  portishead  ", "Portishead"},
+        {"\tPORTISHEAD\u2003", "Portishead"},      // a tab and an em space
+        {"Bjo\u0308rk", "Bj\u00f6rk"},              // o and a combining diaeresis
+        {"\u3000air\u00a0", "Air"},                 // ideographic and no-break spaces
+        {"   ", nullptr},
+        {"\u2003\u00a0", nullptr},
+        {" Sigur Ro\u0301s ", "Sigur R\u00f3s"},    // new: added trimmed and composed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.column(0).selectRowByExtendingSelection(1, false);
+        shown.root().addNewLookupNodeWithStringAndSelect(QString::fromUtf8(c.typed), true);
+        const auto selected = shown.column(0).selectedNode();
+        if (c.selected)
+            EXPECT_EQ(selected->primaryString(), QString::fromUtf8(c.selected));
+        else
+            EXPECT_EQ(shown.column(0).selectedRow(), 1) << "refused: the selection stays";
+    }
+    EXPECT_EQ(primaries(shown.root()).mid(MainNode::numberOfFixedEntries), (QStringList{"Portishead", "Bj\u00f6rk", "Air", "Sigur R\u00f3s"}));
+    shown.root().saveDefaults();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey("CorrelationLookupNodes").toStringList(),
+              (QStringList{"Portishead", "Bj\u00f6rk", "Air", "Sigur R\u00f3s"}))
+        << "only clean names are saved";
 }
 
 TEST(Root, SelectingAnAddedLookupStartsItAndShowsItsRows)

@@ -9,6 +9,7 @@
 #include "Browser/BrowserTestSupport.h"
 
 #include "ApplicationTestSupport.h"
+#include "support/OpenedLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,11 @@ TEST(MainController, CleansedLinksAreTrimmedOfSlashesAndFullyDecoded)
         {"100%25%20Pure", "100% Pure"},
         {"Bad%G1Escape", "Bad%G1Escape"}, // not an escape: as written
         {"Trailing%2", "Trailing%2"},
-        {"%FF%FE", "%FF%FE"},           // escapes that spell no UTF-8: as written
+        {"%FF%FE", "\u00ff\u00fe"},           // bytes that spell no UTF-8: their Latin-1 characters
+        {"Bj%F6rk%20Live", "Bj\u00f6rk Live"}, // a Latin-1 escape among UTF-8 ones
+        {"%C3%B6%F6%E2%82", "\u00f6\u00f6\u00e2\u0082"}, // UTF-8, a lone byte, a cut sequence
+        {"%C0%AF", "\u00c0\u00af"},          // an overlong "/" is no UTF-8
+        {"%ED%A0%80", "\u00ed\u00a0\u0080"}, // nor is an encoded surrogate
         {"", ""},
         {"///", ""},
     };
@@ -64,6 +69,13 @@ TEST_F(Shell, LinksBecomeSelectedLookups)
     controller.handleURLEvent("corvale:Sigur%20R%C3%B3s");
     EXPECT_EQ(shown.selectedPrimary(0), "Sigur Rós");
     EXPECT_TRUE(waitUntil([&] { return server.askedArtists().contains("Sigur Rós"); }));
+    controller.handleURLEvent("corvale:%20%20sigur+ro%CC%81s%C2%A0");
+    EXPECT_EQ(shown.selectedPrimary(0), "Sigur Rós") << "trimmed and composed, the link finds the entry";
+    controller.handleURLEvent("corvale:Bj%F6rk%20Live");
+    EXPECT_EQ(shown.selectedPrimary(0), "Björk Live") << "no escape is left in a name";
+    const int named = lookups();
+    controller.handleURLEvent("corvale:%20%20%20");
+    EXPECT_EQ(lookups(), named) << "a blank link adds nothing";
 
     // Names that are too long or hold control characters are refused, and nothing is added.
     const int before = lookups();
@@ -87,9 +99,40 @@ TEST_F(Shell, TheArtistFieldAddsWhatIsTypedAndEmptiesItself)
     EXPECT_EQ(shown.selectedPrimary(0), "Massive Attack");
     EXPECT_TRUE(field.text().isEmpty());
     field.setFocus();
-    QTest::keyClicks(&field, "   ");
+    field.setText("  portishead\u2003");
     QTest::keyClick(&field, Qt::Key_Enter);
-    EXPECT_EQ(shown.selectedPrimary(0), "   ") << "spaces are a name as typed";
+    EXPECT_EQ(shown.selectedPrimary(0), "portishead") << "spaces around the name are dropped";
+    EXPECT_TRUE(field.text().isEmpty());
+
+    // A refused name stays in the field, with the reason, for the user to mend.
+    const int before = lookups();
+    for (const QString& refused : {QString("   "), QString(501, u'x'), QString("Line\u0007Break")}) {
+        field.setFocus();
+        field.setText(refused);
+        QTest::keyClick(&field, Qt::Key_Return);
+        EXPECT_EQ(field.text(), refused);
+        EXPECT_FALSE(field.toolTip().isEmpty()) << "the field says why";
+    }
+    EXPECT_EQ(lookups(), before);
+    field.setText("Moloko");
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_TRUE(field.toolTip().isEmpty()) << "the reason goes with the next accepted name";
+}
+
+TEST_F(Shell, AfterALinkIsClickedTheKeyboardStaysWithTheSelectedArtist)
+{
+    OpenedLinks links({"http", "itms", "acquisitionsearch"});
+    server.answers["Air"] = {{"Phoenix", 9}, {"Daft Punk", 5}};
+    controller.handleURLEvent("corvale:Air");
+    ASSERT_TRUE(waitUntil([&] { return shown.rowOf(1, "Phoenix") >= 0; }));
+    shown.click(1, shown.rowOf(1, "Phoenix"));
+    ASSERT_EQ(shown.selectedPrimary(1), "Phoenix");
+    ASSERT_GE(shown.rowOf(2, "Search Google"), 0);
+    shown.click(2, shown.rowOf(2, "Search Google"));
+    ASSERT_EQ(links.opened.size(), 1);
+    EXPECT_EQ(shown.focusedColumn(), 1) << "the keyboard stays with the artist";
+    QTest::keyClick(&shown.column(1), Qt::Key_Return);
+    EXPECT_EQ(shown.selectedPrimary(0), "Phoenix") << "Return makes the artist a lookup";
 }
 
 TEST_F(Shell, CommandsShowTheWindowAndSelectAFixedEntry)
