@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -66,11 +67,7 @@ std::shared_ptr<URLConnection> URLConnection::initWithRequestDelegate(const QNet
 
 URLConnection::~URLConnection()
 {
-    if (m_reply) {
-        m_reply->disconnect();
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    end();
 }
 
 void URLConnection::start(const QNetworkRequest& request)
@@ -85,19 +82,26 @@ void URLConnection::start(const QNetworkRequest& request)
     // The reply's signals only reach us while this object lives: a weak reference, so a
     // connection dropped by its owner stops delivering.
     std::weak_ptr<URLConnection> weak = weak_from_this();
-    QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
+    m_connections.append(QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
         if (auto self = weak.lock())
             self->onReadyRead();
-    });
-    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [weak] {
+    }));
+    m_connections.append(QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [weak] {
         if (auto self = weak.lock())
             self->onFinished();
-    });
+    }));
     // The manager goes away with the application, taking running replies with it and never
     // finishing them: let go of the delegate then, or a delegate owning its transfer leaks.
-    QObject::connect(m_reply, &QObject::destroyed, [weak] {
+    m_connections.append(QObject::connect(m_reply, &QObject::destroyed, [weak] {
         if (auto self = weak.lock())
             self->m_delegate.reset();
+    }));
+    QTimer::singleShot(s_totalDeadlineMs, m_reply, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->isRunning())
+            return;
+        qCInfo(lcNetwork).noquote() << self->m_url.toDisplayString() << "failed: still running after" << s_totalDeadlineMs / 1000.0 << "s";
+        self->end();
     });
 }
 
@@ -146,8 +150,10 @@ void URLConnection::onFinished()
 
 void URLConnection::end()
 {
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        QObject::disconnect(connection);
+    m_connections.clear();
     if (m_reply) {
-        m_reply->disconnect();
         if (m_reply->isRunning())
             m_reply->abort();
         m_reply->deleteLater();

@@ -36,7 +36,13 @@ QNetworkRequest requestWithURL(const QUrl& url);
 // fails or is cancelled it lets go of it, so a delegate that owns its transfer is freed.
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
 public:
+    // A transfer that stalls this long fails; so does one still running this long after its
+    // start, however slowly its bytes trickle in (it would otherwise hold one of the few
+    // connections Qt keeps per host for as long as the program runs).
     static constexpr int transferTimeoutMs = 30000;
+    static int totalDeadlineMs() { return s_totalDeadlineMs; }
+    // For tests, which cannot wait half a minute.
+    static void setTotalDeadlineMs(int ms) { s_totalDeadlineMs = ms; }
 
     // Starts the transfer at once. Callbacks arrive on the main thread, never within this call.
     static std::shared_ptr<URLConnection> initWithRequestDelegate(const QNetworkRequest& request,
@@ -46,7 +52,7 @@ public:
     URLConnection(const URLConnection&) = delete;
     URLConnection& operator=(const URLConnection&) = delete;
 
-    // Stops the transfer; none of its later callbacks arrive.
+    // Stops the transfer, and with it the download: none of its later callbacks arrive.
     void cancel();
 
     bool isRunning() const;
@@ -61,8 +67,13 @@ private:
     void onFinished();
     void end();
 
+    static inline int s_totalDeadlineMs = transferTimeoutMs;
+
     QUrl m_url;
     QPointer<QNetworkReply> m_reply;
+    // Our own connections to the reply's signals. Only these are cut when the transfer ends:
+    // the reply's other connections are how Qt itself stops the download on abort().
+    QList<QMetaObject::Connection> m_connections;
     std::shared_ptr<URLConnectionDelegate> m_delegate;
     int m_statusCode = 0;
 };

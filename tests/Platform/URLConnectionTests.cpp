@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QThread>
 
 #include <thread>
@@ -198,4 +200,85 @@ TEST(URLConnection, SynchronousReadWorksOnAWorkerThreadWithoutTheMainEventLoop)
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, "1.2|http://x/d|http://x/n");
     EXPECT_FALSE(missing.has_value()) << "an error status is not a document";
+}
+
+namespace {
+
+// A server that answers every request with an endless body, written as fast as the client
+// takes it, or trickled a byte at a time; it counts what it wrote and sees the client go.
+struct EndlessServer {
+    QTcpServer server;
+    qint64 written = 0;
+    bool clientGone = false;
+    int trickleMs = 0; // 0: as fast as the socket takes it
+
+    EndlessServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::disconnected, [this] { clientGone = true; });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
+                    return;
+                socket->setProperty("answering", true);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1000000000000\r\n\r\n");
+                if (trickleMs > 0) {
+                    auto* timer = new QTimer(socket);
+                    QObject::connect(timer, &QTimer::timeout, socket, [this, socket] { written += socket->write("x"); });
+                    timer->start(trickleMs);
+                    return;
+                }
+                const QByteArray chunk(256 * 1024, 'x');
+                auto more = [this, socket, chunk] {
+                    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024)
+                        written += socket->write(chunk);
+                };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/cover.png").arg(server.serverPort()); }
+};
+
+} // namespace
+
+TEST(URLConnection, CancellingStopsTheDownloadItself)
+{
+    // A client that gives up must stop reading: the bytes the server still manages to write
+    // after the cancel are what the socket buffers held, not an endless download.
+    EndlessServer server;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    qint64 received = 0, writtenAtCancel = -1;
+    delegate->onPiece = [&](URLConnection& connection) {
+        received += delegate->pieces.last().size();
+        delegate->pieces.clear();
+        if (received > 2 * 1024 * 1024 && writtenAtCancel < 0) {
+            writtenAtCancel = server.written;
+            connection.cancel();
+        }
+    };
+    auto connection = fetch(server.url(), delegate);
+    ASSERT_TRUE(waitUntil([&] { return writtenAtCancel >= 0; }));
+    EXPECT_TRUE(waitUntil([&] { return server.clientGone; })) << "the client closes the connection";
+    spinEventLoop(1000);
+    const qint64 after = server.written - writtenAtCancel;
+    EXPECT_LT(after, 8 * 1024 * 1024) << "the download went on after the cancel";
+    EXPECT_EQ(delegate->finished, 0);
+}
+
+TEST(URLConnection, ATransferThatTricklesIsEndedAtItsDeadline)
+{
+    EndlessServer server;
+    server.trickleMs = 50;
+    const int deadline = URLConnection::totalDeadlineMs();
+    URLConnection::setTotalDeadlineMs(700);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto connection = fetch(server.url(), delegate);
+    EXPECT_TRUE(waitUntil([&] { return !connection->isRunning(); }, 5000)) << "still running past its deadline";
+    EXPECT_TRUE(waitUntil([&] { return server.clientGone; })) << "its connection is closed";
+    EXPECT_FALSE(delegate->pieces.isEmpty()) << "bytes were arriving all along";
+    EXPECT_EQ(delegate->finished, 0) << "a transfer past its deadline fails";
+    URLConnection::setTotalDeadlineMs(deadline);
 }
