@@ -48,8 +48,7 @@ AnswerCache::AnswerCache(const QString& path, Limits limits)
     : m_connection(QStringLiteral("corvale-answer-cache-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_limits(limits)
 {
-    m_persistent = open(path);
-    if (!m_persistent) {
+    if (!open(path)) {
         qCWarning(lcServiceCache).noquote() << "cannot use the cache file" << path << "- answers are kept in memory";
         QSqlDatabase::removeDatabase(m_connection);
         open(QStringLiteral(":memory:"));

@@ -38,7 +38,6 @@ public:
     AnswerCache(const AnswerCache&) = delete;
     AnswerCache& operator=(const AnswerCache&) = delete;
 
-    bool isPersistent() const { return m_persistent; }
     std::optional<Entry> find(const QString& artist) const;
     // Stores the entry, replacing one of the same name. A failure is logged once, when the
     // cache starts failing, and once more when it works again; lookups go on either way.
@@ -61,6 +60,5 @@ private:
     qint64 m_rowsAtMost = -1;
     qint64 m_bytesAtMost = 0;
     int m_storesSinceCount = 0;
-    bool m_persistent = false;
     bool m_storeFailing = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Service/HttpRequestParser.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -14,15 +16,6 @@
 
 class QTcpServer;
 class HttpConnection;
-
-// One request as it came off the wire; path and query are still percent-encoded.
-struct HttpServerRequest {
-    QByteArray method;
-    QByteArray target;
-    QByteArray path;
-    QByteArray query;
-    QByteArray host;
-};
 
 struct HttpServerResponse {
     int status = 200;
@@ -61,17 +54,20 @@ std::optional<QByteArray> percentDecoded(const QByteArray& encoded);
 //    without reading nor one that keeps sending during a slow answer grows the service;
 //  - a request must arrive whole within the request time-out, counted from its first byte
 //    (or from the connection): later bytes do not extend it;
-//  - a client that shuts down its sending side still gets the answers to what it sent.
+//  - a client that shuts down its sending side still gets the answers to what it sent;
+//  - at the connection cap, the connection idle longest between requests is closed to admit
+//    a new client (one that is sending a request or waiting for its answer never is), and
+//    a connection closes after HttpConnection::maxRequestsPerConnection requests, so clients
+//    that keep connections alive cannot lock others out.
+// Requests are read by HttpRequestParser, which holds the limits of a request.
 // The socket is driven directly, because QTcpSocket closes both directions on end of input.
 class HttpServer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int maxHeadBytes = 32 * 1024;
-    static constexpr int maxBodyBytes = 64 * 1024;
-    static constexpr int maxConnections = 1024;
-    static constexpr int idleTimeoutMs = 30000;            // between requests, and for a client that stops reading
-    static constexpr int defaultRequestTimeoutMs = 10000;  // for one whole request
-    static constexpr qsizetype maxUnsentBytes = 1024 * 1024;
+    static constexpr int maxConnections = 1024;              // one descriptor and up to ~1.1 MiB of buffers each
+    static constexpr int idleTimeoutMs = 30000;              // between requests, and for a client that stops reading
+    static constexpr int defaultRequestTimeoutMs = 10000;    // for one whole request
+    static constexpr qsizetype maxUnsentBytes = 1024 * 1024; // answers waiting for a client that reads slowly
 
     explicit HttpServer(HttpHandler handler, QObject* parent = nullptr);
     ~HttpServer() override;
@@ -79,15 +75,17 @@ public:
     bool listen(const QHostAddress& address, quint16 port);
     quint16 serverPort() const;
     QString errorString() const;
-    int connectionCount() const { return int(m_connections.size()); }
 
+    // Tests lower the cap to fill it with a few sockets; the service keeps maxConnections.
+    void setMaxConnections(int connections) { m_maxConnections = connections; }
     void setRequestTimeoutMs(int milliseconds) { m_requestTimeoutMs = milliseconds; }
     int requestTimeoutMs() const { return m_requestTimeoutMs; }
-    // Host header values (without port, case-insensitive) that are answered; a request
+    // Host header names (without port, case-insensitive) that are answered; a request
     // naming any other host gets 421, so a web page cannot reach the service through a
     // name of its own that resolves to this machine. Empty: every host is answered.
     void setAllowedHosts(const QStringList& hosts);
-    bool isAllowedHost(const QByteArray& host) const;
+    // `hostName` as the parser gives it: lower-cased, without port or brackets.
+    bool isAllowedHost(const QByteArray& hostName) const;
 
     // Bytes held for all connections: requests read but not yet handled, answers not yet sent.
     qsizetype bufferedBytes() const;
@@ -100,4 +98,5 @@ private:
     QList<HttpConnection*> m_connections;
     QStringList m_allowedHosts;
     int m_requestTimeoutMs = defaultRequestTimeoutMs;
+    int m_maxConnections = maxConnections;
 };

@@ -4,6 +4,7 @@
 // bounded in bytes and time and stops by itself.
 #include "ServiceTestSupport.h"
 
+#include "Service/HttpConnection.h"
 #include "Service/HttpServer.h"
 
 #include "support/TestUtil.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // Room for one request being read and one answer being written, on top of the unsent bound.
-constexpr qsizetype allowedBuffer = HttpServer::maxUnsentBytes + HttpServer::maxHeadBytes + HttpServer::maxBodyBytes + 64 * 1024;
+constexpr qsizetype allowedBuffer = HttpServer::maxUnsentBytes + HttpRequestParser::maxHeadBytes + HttpRequestParser::maxBodyBytes + 64 * 1024;
 
 struct Flood {
     qint64 sent = 0;
@@ -65,8 +66,9 @@ TEST_F(ServiceLimits, APipeliningClientThatNeverReadsHoldsAtMostAMegabyteOfAnswe
     EXPECT_LE(result.mostBuffered, allowedBuffer);
     const qint64 requests = result.sent / request.size();
     ASSERT_GT(requests, 1000);
-
-    // Once the client reads, every request it sent whole is answered, in order.
+    // Once the client reads, every request it sent whole is answered, in order, up to the
+    // last one a connection takes.
+    const qint64 expected = qMin<qint64>(requests, HttpConnection::maxRequestsPerConnection);
     qint64 answered = 0;
     QByteArray tail;
     waitUntil([&] {
@@ -78,9 +80,9 @@ TEST_F(ServiceLimits, APipeliningClientThatNeverReadsHoldsAtMostAMegabyteOfAnswe
             at += 17;
         }
         tail = tail.right(16);
-        return answered >= requests;
+        return answered >= expected;
     }, 20000);
-    EXPECT_EQ(answered, requests);
+    EXPECT_EQ(answered, expected);
 }
 
 TEST_F(ServiceLimits, WhileARequestWaitsForItsUpstreamTheClientCannotFillTheService)
@@ -141,7 +143,8 @@ TEST_F(ServiceLimits, AClientThatShutsDownItsSendingSideStillGetsItsAnswers)
         {"answered at once", "GET /version.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", {CORVALE_SERVICE_VERSION "|"}},
         {"answered after an upstream lookup", "GET /similar?artist=Portishead HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
          {"<a>Massive Attack</a>"}},
-        {"two pipelined", "GET /version.txt HTTP/1.1\r\n\r\nGET /similar?artist=Portishead HTTP/1.1\r\n\r\n",
+        {"two pipelined",
+         "GET /version.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /similar?artist=Portishead HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
          {CORVALE_SERVICE_VERSION "|", "<a>Tricky</a>"}},
     };
     for (const auto& c : cases) {
@@ -154,6 +157,105 @@ TEST_F(ServiceLimits, AClientThatShutsDownItsSendingSideStillGetsItsAnswers)
         for (const QByteArray& part : c.expected)
             EXPECT_TRUE(answer.contains(part)) << c.label << ": " << part.constData();
     }
+}
+
+namespace {
+
+const QByteArray versionRequest = "GET /version.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// Sends one request and reads its whole answer, which leaves the connection idle between
+// requests; the answer's status line, or nothing when the service closed the connection.
+QByteArray askVersion(RawClient& client)
+{
+    if (client.send(versionRequest) != versionRequest.size())
+        return {};
+    QByteArray answer;
+    waitUntil([&] {
+        answer += client.receive();
+        return answer.contains(CORVALE_SERVICE_VERSION "|") || client.closed();
+    }, 3000);
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+// Runs the event loop a little, then tells whether the service has closed the connection.
+bool closedByService(RawClient& client, int waitMs = 300)
+{
+    waitUntil([&] {
+        client.receive();
+        return client.closed();
+    }, waitMs);
+    return client.closed();
+}
+
+} // namespace
+
+TEST_F(ServiceLimits, AtTheCapTheConnectionIdleLongestMakesRoomAndNoRequestIsCut)
+{
+    fixture.start(QStringLiteral("catalog"));
+    server().setMaxConnections(3);
+    const quint16 port = fixture.service->port();
+    // The oldest connection is in the middle of a request; it must not be the one closed.
+    RawClient sending(port);
+    ASSERT_EQ(sending.send("GET /version.txt HTTP/1.1\r\n"), 27);
+    RawClient idleLongest(port);
+    ASSERT_EQ(askVersion(idleLongest), "HTTP/1.1 200 OK");
+    spinEventLoop(30);
+    RawClient idleLately(port);
+    ASSERT_EQ(askVersion(idleLately), "HTTP/1.1 200 OK");
+
+    RawClient newcomer(port);
+    EXPECT_EQ(askVersion(newcomer), "HTTP/1.1 200 OK") << "admitted at the cap";
+    EXPECT_TRUE(closedByService(idleLongest, 2000)) << "the connection idle longest made room";
+    EXPECT_FALSE(closedByService(idleLately));
+    EXPECT_FALSE(closedByService(sending));
+    sending.send("Host: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(waitUntil([&] { return sending.receive().startsWith("HTTP/1.1 200 OK"); }, 3000))
+        << "the request that was arriving is answered";
+    EXPECT_EQ(askVersion(idleLately), "HTTP/1.1 200 OK");
+}
+
+TEST_F(ServiceLimits, AtTheCapWithNoConnectionIdleANewcomerIsTurnedAway)
+{
+    fixture.start(QStringLiteral("catalog"));
+    server().setMaxConnections(2);
+    const quint16 port = fixture.service->port();
+    RawClient first(port);
+    RawClient second(port);
+    for (RawClient* client : {&first, &second})
+        ASSERT_EQ(client->send("GET /version.txt HTTP/1.1\r\n"), 27);
+    spinEventLoop(50);
+    RawClient newcomer(port);
+    newcomer.send(versionRequest);
+    EXPECT_EQ(newcomer.receiveUntilClosed(2000), QByteArray());
+    EXPECT_TRUE(newcomer.closed());
+    for (RawClient* client : {&first, &second}) {
+        client->send("Host: 127.0.0.1\r\n\r\n");
+        EXPECT_TRUE(waitUntil([&] { return client->receive().startsWith("HTTP/1.1 200 OK"); }, 3000));
+    }
+}
+
+TEST_F(ServiceLimits, AConnectionClosesAfterItsThousandthRequest)
+{
+    fixture.start(QStringLiteral("catalog"));
+    constexpr int limit = HttpConnection::maxRequestsPerConnection;
+    RawClient client(fixture.service->port());
+    // One request more than a connection takes, all pipelined (some 48 KB).
+    const QByteArray requests = versionRequest.repeated(limit + 1);
+    qsizetype sent = 0;
+    QByteArray answers;
+    waitUntil([&] {
+        sent += client.send(requests.mid(sent));
+        answers += client.receive();
+        return sent == requests.size();
+    });
+    ASSERT_EQ(sent, requests.size());
+    answers += client.receiveUntilClosed(10000);
+    EXPECT_TRUE(client.closed());
+    EXPECT_EQ(answers.count("HTTP/1.1 200 OK\r\n"), limit);
+    EXPECT_EQ(answers.count("Connection: keep-alive\r\n"), limit - 1);
+    const qsizetype last = answers.lastIndexOf("HTTP/1.1 200 OK\r\n");
+    EXPECT_EQ(answers.count("Connection: close\r\n"), 1);
+    EXPECT_GT(answers.indexOf("Connection: close\r\n"), last) << "on the last answer";
 }
 
 TEST(HttpServerDecoding, PercentEscapesMustBeWhole)
