@@ -88,10 +88,11 @@ void MainNode::addNewLookupNodeWithStringAndSelect(const QString& typed, bool se
         if (label && isSameName(name, children[index]->primaryString()))
             break;
     }
-    if (index == children.size()) {
+    if (index == children.size())
         addNode(Node::nodeWithPrimary<CorrelationLookupNode>(name));
-        updateBrowserTables();
-    }
+    // The tables are brought up to date before the selection, so the row selected is the
+    // entry's row whatever the first column showed until now.
+    updateBrowserTables();
     if (select)
         selectRowInBrowserColumn(int(index), 0);
 }

@@ -19,8 +19,16 @@ MetaTableView::~MetaTableView() = default;
 
 void MetaTableView::setRootNode(const std::shared_ptr<Node>& node)
 {
-    m_rootNode = node && !node->nodes().empty() ? node : std::static_pointer_cast<Node>(Node::node<TitleContainerNode>());
-    setObjects(m_rootNode->nodes());
+    // The node stays the column's root while it has no rows to show (an empty strip stands in
+    // for them), so rows it gains later appear at the next update, whenever they arrive.
+    m_rootNode = node;
+    if (node && !node->nodes().empty()) {
+        setObjects(node->nodes());
+        return;
+    }
+    if (!m_emptyStrip)
+        m_emptyStrip = Node::node<TitleContainerNode>();
+    setObjects(m_emptyStrip->nodes());
 }
 
 void MetaTableView::updateObjects()

@@ -27,8 +27,9 @@ public:
     BrowserView* browserView() const { return m_browserView; }
     void setBrowserView(BrowserView* browser) { m_browserView = browser; }
 
-    // A missing node, or one without children, is replaced by a fresh placeholder (one blank
-    // caption strip). Neither the selection nor the scroll position is touched.
+    // Shows the node's children; a missing node, or one without children, shows one blank
+    // caption strip instead, and a node without children stays the root, so its rows appear at
+    // the next update. Neither the selection nor the scroll position is touched.
     void setRootNode(const std::shared_ptr<Node>& node);
     const std::shared_ptr<Node>& rootNode() const { return m_rootNode; }
     const NodeList& objects() const { return m_objects; }
@@ -85,6 +86,7 @@ private:
 
     BrowserView* m_browserView = nullptr;
     std::shared_ptr<Node> m_rootNode;
+    std::shared_ptr<Node> m_emptyStrip; // what an empty column shows
     NodeList m_objects;
     NodeList m_selected;
     int m_mouseOverRow = -1;

@@ -48,8 +48,8 @@ public:
             const QUrlQuery query(QUrl::fromEncoded("http://x" + request.target));
             const QString artist = query.queryItemValue(QStringLiteral("artist"), QUrl::FullyDecoded);
             HttpReply reply = HttpReply::body(taggedAnswer(artist, 100, answers.value(artist)), 200, "text/xml; charset=utf-8");
-            reply.pieceDelayMs = delayMs;
-            if (delayMs > 0)
+            reply.pieceDelayMs = delays.value(artist, delayMs);
+            if (reply.pieceDelayMs > 0)
                 reply.pieces.prepend(QByteArray());
             return reply;
         });
@@ -69,6 +69,7 @@ public:
 
     QHash<QString, SimilarArtistList> answers;
     int delayMs = 0; // a pause before the body, to keep a transfer running
+    QHash<QString, int> delays; // the same for one artist
 };
 
 // A row painted as a table paints it: its background for the colour index, then the node,

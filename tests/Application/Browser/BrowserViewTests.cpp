@@ -3,6 +3,7 @@
 // real widgets, with a real similar-artist server behind the lookups.
 #include "Application/CorrelationLookupNode.h"
 #include "Application/CorrelationNode.h"
+#include "Application/MainController.h"
 #include "Application/URLQueryNode.h"
 #include "Browser/BrowserTestSupport.h"
 #include "RKKit/RKColor.h"
@@ -355,3 +356,62 @@ TEST_F(Browsing, ScreenReadersHearNamedColumnsAndRowsAndFollowTheSelection)
 
 } // namespace
 
+
+TEST_F(Browsing, AQuickWalkEndsOnTheSelectedEntrysRowsWhateverOrderTheAnswersCameIn)
+{
+    // The selected entry's rows must be in column 1 once its answer is in, however the user
+    // got there and whichever answers were still on their way or being folded meanwhile.
+    const auto showsTheSelectedEntry = [](ShownWindow& shown) {
+        const auto selected = shown.column(0).selectedNode();
+        return selected && shown.column(1).rootNode() == selected
+            && shown.column(1).numberOfRows() == int(selected->nodes().size()) && selected->nodes().size() > 1;
+    };
+    ShownWindow shown;
+
+    // By double click along a chain of artists, each answer slower than the next.
+    QStringList chain;
+    for (int i = 0; i < 6; ++i)
+        chain << QStringLiteral("Artist %1").arg(i);
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        server.answers[chain[i]] = {{chain[i + 1].toUtf8().constData(), 90}, {"Massive Attack", 50}};
+        server.delays[chain[i]] = 300 - 50 * i;
+    }
+    server.answers[chain.last()] = {{"Air", 10}};
+    shown.window.controller()->handleURLEvent("corvale:" + chain[0]);
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        ASSERT_TRUE(waitUntil([&] { return shown.rowOf(1, chain[i + 1]) >= 0; })) << i;
+        shown.doubleClick(1, shown.rowOf(1, chain[i + 1]));
+    }
+    EXPECT_TRUE(waitUntil([&] { return showsTheSelectedEntry(shown); })) << "after the double clicks";
+
+    // By arrows through new lookups whose answers come back in the reverse order.
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("Fresh %1").arg(i);
+        server.answers[name] = {{"Air", 10}, {"Tricky", 5}};
+        server.delays[name] = 600 - i * 100;
+        shown.root().addNewLookupNodeWithStringAndSelect(name, false);
+    }
+    shown.column(0).setFocus();
+    shown.column(0).selectRowByExtendingSelection(shown.rowOf(0, "Fresh 0"), false);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(&shown.column(0), key);
+        spinEventLoop(30);
+    }
+    EXPECT_TRUE(waitUntil([&] { return showsTheSelectedEntry(shown); })) << "after the arrows";
+
+    // By double click from the recommendations while slow answers are folded into them.
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("Slow %1").arg(i);
+        server.answers[name] = {{"Air", 10}, {QStringLiteral("Tip %1").arg(i).toUtf8().constData(), 50}};
+        server.delays[name] = 100 + i * 80;
+        shown.root().addNewLookupNodeWithStringAndSelect(name, true);
+    }
+    for (int i = 0; i < 5; ++i) {
+        shown.column(0).selectRowByExtendingSelection(3, false);
+        spinEventLoop(20);
+        if (shown.column(1).numberOfRows() > 2)
+            shown.doubleClick(1, std::min(shown.column(1).numberOfRows() - 1, 1 + i));
+        spinEventLoop(40);
+    }
+    EXPECT_TRUE(waitUntil([&] { return showsTheSelectedEntry(shown); })) << "after walking from the recommendations";
+}
