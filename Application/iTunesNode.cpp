@@ -77,6 +77,10 @@ void iTunesNode::playerDidAnswer(const PlayerAnswer& answer)
         updateBrowserTables();
         releaseCorrelations();
         nodeWasSelected();
+        // The old rows stay in view until the new answer replaces them; without an artist
+        // none comes, and they would go on describing a track no longer playing.
+        if (answer.artist->isEmpty())
+            updateBrowserTables();
     }
     // A failure is logged when it starts or changes, not on every poll while it lasts.
     if (!answer.errorText.isEmpty() && answer.errorText != m_lastError) {

@@ -209,11 +209,8 @@ private:
             finish(answer);
             return;
         }
-        const QString artist = MusicPlayer::mainArtist(firstArtist(metadata.value(QStringLiteral("xesam:artist"))));
-        if (artist.isEmpty())
-            answer.errorText = QStringLiteral("MPRIS player %1: the current track has no artist").arg(m_player);
-        else
-            answer.artist = artist;
+        // A track without an artist is an answer, the empty one: what plays has no artist.
+        answer.artist = MusicPlayer::mainArtist(firstArtist(metadata.value(QStringLiteral("xesam:artist"))));
         finish(answer);
     }
 

@@ -11,8 +11,9 @@ class QObject;
 
 // What one query of the music player found.
 //   isRunning false             no player counts (none on the bus, or none with the followed identity)
-//   isRunning true, artist set  the main artist of the current track (never empty)
-//   isRunning true, no artist   the player could not tell; errorText says why, for the log
+//   isRunning true, artist set  the main artist of the current track; empty for a track without one
+//   isRunning true, no artist   the player could not tell (no current track, no answer); errorText
+//                               says why, for the log
 // errorText may also be set with isRunning false: the session bus failed, or the players did not
 // answer in time to tell whether the followed one is among them.
 struct PlayerAnswer {

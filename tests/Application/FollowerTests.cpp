@@ -81,12 +81,24 @@ TEST_F(FollowerFixture, FollowsTheArtistOfThePlayingTrack)
     ASSERT_TRUE(waitUntil([&] { return follower()->nodes().size() == 2; }));
     EXPECT_EQ(server.askedArtists().last(), "Bj\u00f6rk");
     EXPECT_EQ(primaries(*follower()), (QStringList{"Similar to Bj\u00f6rk", "No Similar Artists Found"}));
+
+    // A track without an artist: back to following nobody, and nothing is asked.
+    const int asked = server.requestCount();
+    browser->tableAtIndex(0)->selectRowByExtendingSelection(1, false);
+    ASSERT_EQ(browser->tableAtIndex(1)->numberOfRows(), 2);
+    ASSERT_TRUE(player.send("artist"));
+    ASSERT_TRUE(waitUntil([&] { return follower()->secondaryString().isEmpty(); }, iTunesNode::pollIntervalMs + 1500));
+    EXPECT_EQ(primaries(*follower()), QStringList{"Current iTunes Artist"}) << "the last artist's answer is gone";
+    EXPECT_EQ(browser->tableAtIndex(1)->numberOfRows(), 1) << "nor is it shown";
+    EXPECT_EQ(banner->keywords(), "");
+    spinEventLoop(300);
+    EXPECT_EQ(server.requestCount(), asked);
 }
 
 TEST_F(FollowerFixture, DoubleClickSavesTheArtistWithoutMovingTheSelection)
 {
     startBrowser();
-    follower()->doubleClickedNode(); // no artist yet: the empty name matches the blank caption
+    follower()->doubleClickedNode(); // no artist yet: the empty name is refused
     EXPECT_EQ(browser->rootNode()->nodes().size(), 5u);
 
     startPlayer({"--name", "testplayer", "--artist", "Low", "--status", "Playing"});

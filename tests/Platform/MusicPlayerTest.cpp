@@ -137,15 +137,15 @@ TEST_F(MusicPlayerTest, ChangesOfThePlayerAreSeenOnTheNextQuery)
     ASSERT_TRUE(second.send("artist"));
     const PlayerAnswer noArtist = query();
     EXPECT_TRUE(noArtist.isRunning) << noArtist;
-    EXPECT_FALSE(noArtist.artist) << noArtist;
-    EXPECT_TRUE(noArtist.errorText.contains("no artist")) << noArtist;
+    EXPECT_EQ(noArtist.artist, QString()) << "a track without an artist answers the empty artist";
+    EXPECT_TRUE(noArtist.errorText.isEmpty()) << noArtist;
 }
 
 // Metadata as players send it, and what the query makes of it.
 struct MetadataCase {
     const char* name;
     QStringList options;
-    std::optional<QString> artist; // none: an error naming the reason
+    std::optional<QString> artist; // none: an error naming the reason; empty: a track without artist
     const char* reason;
 
     friend void PrintTo(const MetadataCase& c, std::ostream* out) { *out << c.name; }
@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         MetadataCase{"FirstOfSeveralArtists", {"--artist", "Simon", "--artist", "Garfunkel"}, "Simon", ""},
         MetadataCase{"PlainStringArtist", {"--plain-string-artist", "--artist", "Björk ft. Thom Yorke"}, "Björk", ""},
         MetadataCase{"NoTrack", {"--no-metadata", "--artist", "Ghost"}, std::nullopt, "no current track"},
-        MetadataCase{"TrackWithoutArtist", {}, std::nullopt, "no artist"},
-        MetadataCase{"EmptyArtist", {"--artist", ""}, std::nullopt, "no artist"},
-        MetadataCase{"BlankPlainStringArtist", {"--plain-string-artist", "--artist", "  "}, std::nullopt, "no artist"}),
+        MetadataCase{"TrackWithoutArtist", {}, QString(), ""},
+        MetadataCase{"EmptyArtist", {"--artist", ""}, QString(), ""},
+        MetadataCase{"BlankPlainStringArtist", {"--plain-string-artist", "--artist", "  "}, QString(), ""}),
     [](const ::testing::TestParamInfo<MetadataCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MusicPlayerTest, HungPlayerAnswersWithAnErrorByTheDeadlineAndOnlyOnce)
