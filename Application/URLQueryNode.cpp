@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/URLQueryNode.h"
 
-#include "Platform/URLConnection.h"
+#include "Platform/DesktopLinks.h"
 #include "RKKit/RKExtensions/NSStringExtensions.h"
 #include "RKKit/RKColor.h"
 #include "RKKit/RKImages.h"
 #include "RKKit/RKRoundRect.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPainter>
 
 void URLQueryNode::init()
@@ -37,9 +36,7 @@ QString URLQueryNode::accessibleText() const
 
 void URLQueryNode::nodeAction()
 {
-    const QUrl url = URLWithString(addressText());
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    DesktopLinks::openAddress(addressText());
 }
 
 void URLQueryNode::redraw()

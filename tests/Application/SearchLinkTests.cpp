@@ -99,8 +99,23 @@ TEST(SearchLinks, PointerStatesAndTheReleaseOpensTheLink)
     // A link without a parent has no artist; an address that does not parse opens nothing.
     auto orphan = Node::node<GoogleNode>();
     EXPECT_EQ(orphan->addressText(), "http://www.google.com/search?q=");
-    auto acquisition = linkOf("Pink Floyd", 10);
-    acquisition->nodeAction(); // "Pink%20Floyd" is no host name: not a valid address here
-    EXPECT_EQ(links.opened.size(), 1);
+}
+
+TEST(SearchLinks, EveryLinkReachesItsApplicationWithTheNameAsWritten)
+{
+    // Web and store links go through Qt's URL handling unchanged; the Acquisition address puts
+    // the name where URL rules expect a host (lower-cased, a space refused), so it reaches the
+    // desktop's opener byte for byte.
+    OpenedLinks links({"http", "itms"});
+    linkOf("Tricky", 9)->nodeAction();
+    ASSERT_EQ(links.opened.size(), 1);
+    EXPECT_EQ(links.opened.last().toEncoded(), "itms://phobos.apple.com/WebObjects/MZSearch.woa/wa/com.apple.jingle.search.DirectAction/search?term=Tricky&type=artistName");
+    for (const char* name : {"Tricky", "Pink Floyd", "Bj\u00f6rk", "Simon & Garfunkel"})
+        linkOf(QString::fromUtf8(name), 10)->nodeAction();
+    QStringList opened = links.openedByTheDesktop(4);
+    opened.sort(); // each opener runs on its own
+    EXPECT_EQ(opened, (QStringList{"acquisitionsearch://Bj%C3%B6rk", "acquisitionsearch://Pink%20Floyd",
+                                   "acquisitionsearch://Simon%20%26%20Garfunkel", "acquisitionsearch://Tricky"}));
+    EXPECT_EQ(links.opened.size(), 1) << "nothing else was opened";
 }
 
