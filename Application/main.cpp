@@ -65,6 +65,14 @@ void reportAndQuit(const char* what)
     QCoreApplication::quit();
 }
 
+// Whether a window can open: a platform was named (-platform, QT_QPA_PLATFORM), or an X or
+// Wayland display is there to connect to.
+bool hasDisplay(bool platformOption)
+{
+    return platformOption || qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -78,6 +86,20 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("links"), QStringLiteral("corvale: links or artist names to look up"), QStringLiteral("[LINK…]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    // Qt's own options (-platform offscreen, -style Fusion, …) are taken as by any Qt program:
+    // QApplication reads them; here they are only known, so they are not mistaken for links.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+                             "qwindowtitle", "style", "stylesheet", "session", "display", "geometry", "title", "name", "qmljsdebugger"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
     if (!parser.parse(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "corvale: %s (try --help)\n", qPrintable(parser.errorText()));
         return usageError;
@@ -91,6 +113,17 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QStringList links = parser.positionalArguments();
+
+    // Without a display the window cannot open, but a running instance can still take the
+    // links: hand them over before anything needs a display.
+    if (!hasDisplay(parser.isSet(QStringLiteral("platform")))) {
+        QCoreApplication core(argc, argv);
+        SingleInstance instance(QStringLiteral("org.corvale.Corvale"));
+        if (instance.forwardToRunningInstance(links))
+            return 0;
+        std::fprintf(stderr, "corvale: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        return 1;
+    }
 
     // The banner's web engine draws into the window through OpenGL, shared from the start; a
     // start without the banner skips that (and loading the OpenGL stack before the first frame).

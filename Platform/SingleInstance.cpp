@@ -8,6 +8,15 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDataStream>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +42,18 @@ private:
 
 const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 
+// The fallback's message: "activate" or "open" and the links, in one QDataStream frame; the
+// running instance answers with one byte once it has taken them.
+constexpr int socketTimeoutMs = 2000;
+constexpr qsizetype maximumMessageBytes = 1024 * 1024;
+constexpr char acknowledgement = 'k';
+
+QString runtimeFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& serviceName, QObject* parent)
@@ -48,6 +69,18 @@ SingleInstance::~SingleInstance()
         bus.unregisterObject(objectPath());
         bus.unregisterService(m_serviceName);
     }
+    if (m_server)
+        m_server->close(); // removes the socket file; the lock goes with m_lock
+}
+
+QString SingleInstance::lockFilePath() const
+{
+    return runtimeFolder() + QLatin1Char('/') + m_serviceName + QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketPath() const
+{
+    return runtimeFolder() + QLatin1Char('/') + m_serviceName + QStringLiteral(".socket");
 }
 
 QString SingleInstance::objectPath() const
@@ -76,7 +109,7 @@ SingleInstance::Role SingleInstance::start(const QStringList& links)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return Role::Alone;
+        return startWithoutBus(links);
     // Twice: a name that was taken and then freed between the check and the registration.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (bus.interface()->isServiceRegistered(m_serviceName))
@@ -90,6 +123,96 @@ SingleInstance::Role SingleInstance::start(const QStringList& links)
         qDeleteAll(findChildren<ApplicationAdaptor*>());
     }
     return Role::Alone;
+}
+
+bool SingleInstance::forwardToRunningInstance(const QStringList& links)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(m_serviceName))
+        return forward(links);
+    return forwardOverSocket(links);
+}
+
+SingleInstance::Role SingleInstance::startWithoutBus(const QStringList& links)
+{
+    // The lock decides who runs; it is held for the life of the instance, and a lock left by a
+    // process that died is taken over (QLockFile knows its owner's process id).
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        // The instance may still be opening its socket: ask for a moment.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (forwardOverSocket(links))
+                return Role::Forwarded;
+            QThread::msleep(100);
+        }
+        qCWarning(lcApplication) << "another instance holds" << lockFilePath() << "but does not answer; running alone";
+        return Role::Alone;
+    }
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(socketPath()); // left by an instance that died; the lock is ours
+    if (!m_server->listen(socketPath())) {
+        qCWarning(lcApplication) << "cannot listen on" << socketPath() << ":" << m_server->errorString();
+        return Role::Primary; // still the only instance: the lock says so
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptLocalConnection);
+    return Role::Primary;
+}
+
+bool SingleInstance::forwardOverSocket(const QStringList& links) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(socketTimeoutMs))
+        return false;
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << (links.isEmpty() ? QStringLiteral("activate") : QStringLiteral("open")) << links;
+    QDataStream frame(&socket);
+    frame << message;
+    if (!socket.waitForBytesWritten(socketTimeoutMs))
+        return false;
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(socketTimeoutMs))
+            return false;
+    }
+    return socket.read(1) == QByteArray(1, acknowledgement);
+}
+
+void SingleInstance::acceptLocalConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            // A whole frame, or wait for more; anything malformed or oversized ends the talk.
+            QDataStream in(socket);
+            in.startTransaction();
+            QByteArray message;
+            in >> message;
+            if (!in.commitTransaction()) {
+                if (socket->bytesAvailable() > maximumMessageBytes)
+                    socket->abort();
+                return;
+            }
+            QDataStream fields(message);
+            QString kind;
+            QStringList links;
+            fields >> kind >> links;
+            if (fields.status() != QDataStream::Ok || (kind != QLatin1String("activate") && kind != QLatin1String("open"))) {
+                qCWarning(lcApplication) << "ignored a malformed message on" << socketPath();
+                socket->abort();
+                return;
+            }
+            socket->write(QByteArray(1, acknowledgement));
+            socket->flush();
+            if (kind == QLatin1String("open"))
+                Q_EMIT openRequested(links);
+            else
+                Q_EMIT activateRequested();
+        });
+    }
 }
 
 #include "SingleInstance.moc"

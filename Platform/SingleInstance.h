@@ -4,10 +4,17 @@
 // One running instance per session, the freedesktop way: the first process owns a name on the
 // session bus and serves org.freedesktop.Application (Activate raises it, Open hands it links);
 // a later launch finds the name taken, calls the running instance and ends. Without a session
-// bus every process runs alone.
+// bus the same holds through the runtime folder: the first process holds a lock file there and
+// listens on a local socket beside it, and a later launch hands its links over that socket.
+// Only when neither works does a process run alone.
 
 #include <QObject>
 #include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -23,6 +30,13 @@ public:
     };
     // Hands the links (none: an activation) to a running instance, or becomes the instance.
     Role start(const QStringList& links);
+    // Only hands the links to a running instance, never becoming one (for a launch that could
+    // not show a window); false when none took them.
+    bool forwardToRunningInstance(const QStringList& links);
+
+    // The lock file and socket of the fallback, in XDG_RUNTIME_DIR (else the temporary folder).
+    QString lockFilePath() const;
+    QString socketPath() const;
 
     QString serviceName() const { return m_serviceName; }
     QString objectPath() const;
@@ -33,7 +47,12 @@ Q_SIGNALS:
 
 private:
     bool forward(const QStringList& links);
+    bool forwardOverSocket(const QStringList& links) const;
+    Role startWithoutBus(const QStringList& links);
+    void acceptLocalConnection();
 
     QString m_serviceName;
     bool m_registered = false;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
 };

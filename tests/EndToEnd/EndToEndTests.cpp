@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -122,6 +123,18 @@ TEST(EndToEnd, TypeALookupOpenALinkFromASecondLaunchAndKeepBothAfterSigterm)
     EXPECT_TRUE(waitUntil([&] { return service.askedArtists().contains("Pink Floyd"); }, 10000)) << service.askedArtists().join(", ").toStdString();
     EXPECT_TRUE(waitUntil([&] { return service.askedArtists().size() >= 2; }, 1000));
 
+    // A launch from a shell without a display hands its link over all the same, and one with
+    // Qt's own options takes them as any Qt program does.
+    QProcessEnvironment shell = env;
+    shell.remove("DISPLAY");
+    shell.remove("QT_QPA_PLATFORM");
+    run(CORVALE_PROGRAM, {"corvale:Beck"}, shell, &exitCode);
+    EXPECT_EQ(exitCode, 0) << "without a display";
+    EXPECT_TRUE(waitUntil([&] { return service.askedArtists().contains("Beck"); }, 10000)) << service.askedArtists().join(", ").toStdString();
+    run(CORVALE_PROGRAM, {"-platform", "offscreen", "-style", "Fusion", "corvale:Moloko"}, shell, &exitCode);
+    EXPECT_EQ(exitCode, 0) << "with Qt's options";
+    EXPECT_TRUE(waitUntil([&] { return service.askedArtists().contains("Moloko"); }, 10000)) << service.askedArtists().join(", ").toStdString();
+
     // The session ends: both lookups and the ranking are stored.
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));
@@ -132,11 +145,62 @@ TEST(EndToEnd, TypeALookupOpenALinkFromASecondLaunchAndKeepBothAfterSigterm)
     const QVariantList lookups = stored.value("CorrelationLookupNodes").toVariant().toList();
     EXPECT_TRUE(lookups.contains("Portishead")) << QJsonDocument(stored).toJson().toStdString();
     EXPECT_TRUE(lookups.contains("Pink Floyd")) << QJsonDocument(stored).toJson().toStdString();
+    EXPECT_TRUE(lookups.contains("Beck") && lookups.contains("Moloko")) << QJsonDocument(stored).toJson().toStdString();
     const QVariantList ranking = stored.value("HistoricalCorrelations").toVariant().toList();
     QStringList ranked;
     for (const QVariant& entry : ranking)
         ranked << entry.toMap().value("Name").toString();
     EXPECT_TRUE(ranked.contains("Massive Attack") && ranked.contains("Genesis")) << ranked.join(", ").toStdString();
+}
+
+TEST(EndToEnd, WithoutASessionBusASecondLaunchHandsItsLinkToTheFirst)
+{
+    // Two launches without a session bus must not both run (the one that quit last would
+    // overwrite the other's saved lookups): the first listens in the runtime folder.
+    SimilarArtistServer service;
+    service.answers["Air"] = {{"Phoenix", 90}};
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("config/corvale");
+    QDir(home.path()).mkpath("runtime");
+    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString settings = home.filePath("config/corvale/defaults.json");
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"ServiceURL", service.baseUrl()}, {"ShowBanner", false}, {"CorrelationLookupNodes", QJsonArray{"Low"}}}).toJson());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus-here"));
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(CORVALE_PROGRAM, {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.filePath("runtime/org.corvale.Corvale.socket")); }, 20000))
+        << "the first launch does not listen in the runtime folder";
+
+    int exitCode = -1;
+    run(CORVALE_PROGRAM, {"corvale:Air"}, env, &exitCode);
+    EXPECT_EQ(exitCode, 0) << "the second launch ends once its link is handed over";
+    EXPECT_TRUE(waitUntil([&] { return service.askedArtists().contains("Air"); }, 10000)) << service.askedArtists().join(", ").toStdString();
+    QProcessEnvironment noDisplay = env;
+    noDisplay.remove("QT_QPA_PLATFORM");
+    run(CORVALE_PROGRAM, {"corvale:Mogwai"}, noDisplay, &exitCode);
+    EXPECT_EQ(exitCode, 0) << "without a display nor a bus";
+    EXPECT_TRUE(waitUntil([&] { return service.askedArtists().contains("Mogwai"); }, 10000)) << service.askedArtists().join(", ").toStdString();
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QVariantList lookups = QJsonDocument::fromJson(file.readAll()).object().value("CorrelationLookupNodes").toVariant().toList();
+    EXPECT_EQ(lookups, (QVariantList{"Low", "Air", "Mogwai"}));
+    EXPECT_FALSE(QFile::exists(home.filePath("runtime/org.corvale.Corvale.socket"))) << "the socket goes with the instance";
 }
 
 } // namespace
