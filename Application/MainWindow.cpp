@@ -5,6 +5,7 @@
 #include "Application/Browser/BrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainController.h"
+#include "Application/Node.h"
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
 #include "RKKit/RKMetalBox.h"
@@ -18,6 +19,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +42,9 @@ MetaTableView* nodeTableOf(QWidget* widget)
 
 namespace {
 const QString frameKey = QStringLiteral("MainWindowFrame");
+// What the window adds around the three columns' rows: its margins, the boxes' frames, the
+// dividers and each column's scroll bar.
+constexpr int columnChrome = 90;
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -50,7 +57,9 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Corvale"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/org.corvale.Corvale.svg")));
-    resize(760, 560);
+    // Wide enough for three columns that show the nothing-found row whole, in every language.
+    const int fitting = 3 * int(std::ceil(NothingFoundNode::fittingWidth())) + columnChrome;
+    resize(std::max(760, fitting), 560);
 
     m_artistField->setPlaceholderText(tr("Artist name — press Return to find similar artists"));
     m_artistField->setAccessibleName(tr("Artist"));

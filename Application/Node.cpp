@@ -217,6 +217,15 @@ void NothingFoundNode::init()
 const RKTextAttributes& NothingFoundNode::primaryAttributes() const { return RKText::textAttributesGray12(); }
 const RKTextAttributes& NothingFoundNode::secondaryAttributes() const { return RKText::textAttributesGray10(); }
 
+float NothingFoundNode::fittingWidth()
+{
+    // The common row layout: the picture, 6 points, the labels at their offsets, 3 points.
+    const auto row = Node::node<NothingFoundNode>();
+    const float primary = float(row->primaryOffset().width()) + RKConfinedString(row->primaryString(), row->primaryAttributes()).totalWidth();
+    const float secondary = float(row->secondaryOffset().width()) + RKConfinedString(row->secondaryString(), row->secondaryAttributes()).totalWidth();
+    return float(nodeImage().size().width()) + 6 + std::max(primary, secondary) + 3 + 1;
+}
+
 RKImage NothingFoundNode::nodeImage()
 {
     static const RKImage image = RKImages::imageScaledInto(RKImages::imageNamed(QStringLiteral("NothingFound")), QSizeF(33, 33), 0.5);

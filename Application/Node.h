@@ -209,6 +209,8 @@ class HeaderNode : public Node {
 class NothingFoundNode : public Node {
 public:
     void init() override;
+    // The narrowest row that shows both lines whole, in the language of the moment.
+    static float fittingWidth();
     bool canSelectNode() const override { return false; }
     const RKTextAttributes& primaryAttributes() const override;
     const RKTextAttributes& secondaryAttributes() const override;

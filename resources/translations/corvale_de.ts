@@ -31,14 +31,32 @@
     <name>CorrelationNode</name>
     <message>
         <location filename="../../Application/CorrelationNode.cpp" line="18"/>
-        <location filename="../../Application/iTunesNode.cpp" line="92"/>
+        <location filename="../../Application/iTunesNode.cpp" line="96"/>
         <source>Similar to %1</source>
         <translation>Ähnlich wie %1</translation>
     </message>
     <message>
-        <location filename="../../Application/CorrelationNode.cpp" line="90"/>
+        <location filename="../../Application/CorrelationNode.cpp" line="94"/>
         <source>%1, %2 of 4 stars</source>
         <translation>%1, %2 von 4 Sternen</translation>
+    </message>
+</context>
+<context>
+    <name>MainController</name>
+    <message>
+        <location filename="../../Application/MainController.cpp" line="36"/>
+        <source>An artist&apos;s name can be at most %1 characters long.</source>
+        <translation>Ein Künstlername darf höchstens %1 Zeichen lang sein.</translation>
+    </message>
+    <message>
+        <location filename="../../Application/MainController.cpp" line="38"/>
+        <source>An artist&apos;s name cannot hold line breaks, tabs or other control characters.</source>
+        <translation>Ein Künstlername darf keine Zeilenumbrüche, Tabulatoren oder anderen Steuerzeichen enthalten.</translation>
+    </message>
+    <message>
+        <location filename="../../Application/MainController.cpp" line="46"/>
+        <source>Type an artist&apos;s name.</source>
+        <translation>Geben Sie einen Künstlernamen ein.</translation>
     </message>
 </context>
 <context>
@@ -67,77 +85,77 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="55"/>
+        <location filename="../../Application/MainWindow.cpp" line="64"/>
         <source>Artist name — press Return to find similar artists</source>
         <translation>Künstlername – Eingabetaste sucht ähnliche Künstler</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="56"/>
+        <location filename="../../Application/MainWindow.cpp" line="65"/>
         <source>Artist</source>
         <translation>Künstler</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="101"/>
+        <location filename="../../Application/MainWindow.cpp" line="110"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="102"/>
+        <location filename="../../Application/MainWindow.cpp" line="111"/>
         <source>&amp;New Lookup…</source>
         <translation>&amp;Neue Suche …</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="109"/>
+        <location filename="../../Application/MainWindow.cpp" line="118"/>
         <source>&amp;Quit</source>
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="114"/>
+        <location filename="../../Application/MainWindow.cpp" line="123"/>
         <source>&amp;Go</source>
         <translation>&amp;Gehe zu</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="115"/>
+        <location filename="../../Application/MainWindow.cpp" line="124"/>
         <source>Current iTunes Artist</source>
         <translation>Aktueller Künstler im Player</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="116"/>
+        <location filename="../../Application/MainWindow.cpp" line="125"/>
         <source>Brondel&apos;s Picks</source>
         <translation>Brondels Empfehlungen</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="117"/>
+        <location filename="../../Application/MainWindow.cpp" line="126"/>
         <source>Your Recommendations</source>
         <translation>Ihre Empfehlungen</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="119"/>
+        <location filename="../../Application/MainWindow.cpp" line="128"/>
         <source>&amp;Window</source>
         <translation>&amp;Fenster</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="120"/>
+        <location filename="../../Application/MainWindow.cpp" line="129"/>
         <source>&amp;Main Window</source>
         <translation>&amp;Hauptfenster</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="122"/>
+        <location filename="../../Application/MainWindow.cpp" line="131"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="123"/>
+        <location filename="../../Application/MainWindow.cpp" line="132"/>
         <source>Check for &amp;Updates…</source>
         <translation>Nach &amp;Aktualisierungen suchen …</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="124"/>
+        <location filename="../../Application/MainWindow.cpp" line="133"/>
         <source>Send &amp;Feedback…</source>
         <translation>&amp;Rückmeldung senden …</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="125"/>
+        <location filename="../../Application/MainWindow.cpp" line="134"/>
         <source>&amp;Chat with the Developer…</source>
         <translation>Mit dem Entwickler &amp;chatten …</translation>
     </message>
@@ -181,48 +199,48 @@
     <message>
         <location filename="../../Application/Node.cpp" line="213"/>
         <source>Perhaps try a different name.</source>
-        <translation>Versuchen Sie vielleicht einen anderen Namen.</translation>
+        <translation>Versuchen Sie einen anderen Namen.</translation>
     </message>
 </context>
 <context>
     <name>RKVersionChecker</name>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="105"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="106"/>
         <source>Version %1 is available to download.</source>
         <translation>Version %1 steht zum Herunterladen bereit.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="107"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="108"/>
         <source>You are using version %1 of %2. A newer release, version %3, is available.  It is highly recommended that you download the new version.</source>
         <translation>Sie verwenden Version %1 von %2. Eine neuere Version, %3, ist verfügbar.  Es wird dringend empfohlen, die neue Version herunterzuladen.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="110"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="111"/>
         <source>Download...</source>
         <translation>Herunterladen …</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="111"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="112"/>
         <source>Ignore</source>
         <translation>Ignorieren</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="112"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="113"/>
         <source>Remind Later</source>
         <translation>Später erinnern</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="136"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="137"/>
         <source>This is the most recent version.</source>
         <translation>Dies ist die neueste Version.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="137"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="138"/>
         <source>Excellent! You are using the most recent release of %1, version %2. There is currently no need to upgrade.</source>
         <translation>Ausgezeichnet! Sie verwenden die neueste Version von %1, Version %2. Eine Aktualisierung ist derzeit nicht nötig.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="139"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="140"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -230,47 +248,47 @@
 <context>
     <name>URLQueryNode</name>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="35"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="34"/>
         <source>%1 for %2</source>
         <translation>%1 nach %2</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="111"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="108"/>
         <source>Search Google</source>
         <translation>Bei Google suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="114"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="111"/>
         <source>Search Google Images</source>
         <translation>Bei Google Bilder suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="117"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="114"/>
         <source>Search Google News</source>
         <translation>Bei Google News suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="120"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="117"/>
         <source>Search Amazon.com</source>
         <translation>Bei Amazon.com suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="126"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="123"/>
         <source>Search Everything2</source>
         <translation>Bei Everything2 suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="129"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="126"/>
         <source>Search Rolling Stone</source>
         <translation>Bei Rolling Stone suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="135"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="132"/>
         <source>Search iTunes Music Store</source>
         <translation>Im iTunes Music Store suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="146"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="143"/>
         <source>Search with Acquisition</source>
         <translation>Mit Acquisition suchen</translation>
     </message>

@@ -31,14 +31,32 @@
     <name>CorrelationNode</name>
     <message>
         <location filename="../../Application/CorrelationNode.cpp" line="18"/>
-        <location filename="../../Application/iTunesNode.cpp" line="92"/>
+        <location filename="../../Application/iTunesNode.cpp" line="96"/>
         <source>Similar to %1</source>
         <translation>Similaires à %1</translation>
     </message>
     <message>
-        <location filename="../../Application/CorrelationNode.cpp" line="90"/>
+        <location filename="../../Application/CorrelationNode.cpp" line="94"/>
         <source>%1, %2 of 4 stars</source>
         <translation>%1, %2 étoiles sur 4</translation>
+    </message>
+</context>
+<context>
+    <name>MainController</name>
+    <message>
+        <location filename="../../Application/MainController.cpp" line="36"/>
+        <source>An artist&apos;s name can be at most %1 characters long.</source>
+        <translation>Le nom d’un artiste ne peut pas dépasser %1 caractères.</translation>
+    </message>
+    <message>
+        <location filename="../../Application/MainController.cpp" line="38"/>
+        <source>An artist&apos;s name cannot hold line breaks, tabs or other control characters.</source>
+        <translation>Le nom d’un artiste ne peut contenir ni saut de ligne, ni tabulation, ni autre caractère de contrôle.</translation>
+    </message>
+    <message>
+        <location filename="../../Application/MainController.cpp" line="46"/>
+        <source>Type an artist&apos;s name.</source>
+        <translation>Saisissez le nom d’un artiste.</translation>
     </message>
 </context>
 <context>
@@ -67,77 +85,77 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="55"/>
+        <location filename="../../Application/MainWindow.cpp" line="64"/>
         <source>Artist name — press Return to find similar artists</source>
         <translation>Nom d’artiste – Entrée pour trouver des artistes similaires</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="56"/>
+        <location filename="../../Application/MainWindow.cpp" line="65"/>
         <source>Artist</source>
         <translation>Artiste</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="101"/>
+        <location filename="../../Application/MainWindow.cpp" line="110"/>
         <source>&amp;File</source>
         <translation>&amp;Fichier</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="102"/>
+        <location filename="../../Application/MainWindow.cpp" line="111"/>
         <source>&amp;New Lookup…</source>
         <translation>&amp;Nouvelle recherche…</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="109"/>
+        <location filename="../../Application/MainWindow.cpp" line="118"/>
         <source>&amp;Quit</source>
         <translation>&amp;Quitter</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="114"/>
+        <location filename="../../Application/MainWindow.cpp" line="123"/>
         <source>&amp;Go</source>
         <translation>&amp;Aller à</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="115"/>
+        <location filename="../../Application/MainWindow.cpp" line="124"/>
         <source>Current iTunes Artist</source>
         <translation>Artiste en cours de lecture</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="116"/>
+        <location filename="../../Application/MainWindow.cpp" line="125"/>
         <source>Brondel&apos;s Picks</source>
         <translation>La sélection de Brondel</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="117"/>
+        <location filename="../../Application/MainWindow.cpp" line="126"/>
         <source>Your Recommendations</source>
         <translation>Vos recommandations</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="119"/>
+        <location filename="../../Application/MainWindow.cpp" line="128"/>
         <source>&amp;Window</source>
         <translation>Fe&amp;nêtre</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="120"/>
+        <location filename="../../Application/MainWindow.cpp" line="129"/>
         <source>&amp;Main Window</source>
         <translation>Fenêtre &amp;principale</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="122"/>
+        <location filename="../../Application/MainWindow.cpp" line="131"/>
         <source>&amp;Help</source>
         <translation>&amp;Aide</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="123"/>
+        <location filename="../../Application/MainWindow.cpp" line="132"/>
         <source>Check for &amp;Updates…</source>
         <translation>Rechercher des &amp;mises à jour…</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="124"/>
+        <location filename="../../Application/MainWindow.cpp" line="133"/>
         <source>Send &amp;Feedback…</source>
         <translation>Envoyer un &amp;commentaire…</translation>
     </message>
     <message>
-        <location filename="../../Application/MainWindow.cpp" line="125"/>
+        <location filename="../../Application/MainWindow.cpp" line="134"/>
         <source>&amp;Chat with the Developer…</source>
         <translation>&amp;Discuter avec le développeur…</translation>
     </message>
@@ -187,42 +205,42 @@
 <context>
     <name>RKVersionChecker</name>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="105"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="106"/>
         <source>Version %1 is available to download.</source>
         <translation>La version %1 peut être téléchargée.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="107"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="108"/>
         <source>You are using version %1 of %2. A newer release, version %3, is available.  It is highly recommended that you download the new version.</source>
         <translation>Vous utilisez la version %1 de %2. Une version plus récente, la %3, est disponible.  Il est vivement recommandé de télécharger la nouvelle version.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="110"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="111"/>
         <source>Download...</source>
         <translation>Télécharger…</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="111"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="112"/>
         <source>Ignore</source>
         <translation>Ignorer</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="112"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="113"/>
         <source>Remind Later</source>
         <translation>Me le rappeler plus tard</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="136"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="137"/>
         <source>This is the most recent version.</source>
         <translation>Vous avez la version la plus récente.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="137"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="138"/>
         <source>Excellent! You are using the most recent release of %1, version %2. There is currently no need to upgrade.</source>
         <translation>Excellent ! Vous utilisez la version la plus récente de %1, la version %2. Aucune mise à jour n’est nécessaire pour le moment.</translation>
     </message>
     <message>
-        <location filename="../../RKKit/RKVersionChecker.cpp" line="139"/>
+        <location filename="../../RKKit/RKVersionChecker.cpp" line="140"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -230,47 +248,47 @@
 <context>
     <name>URLQueryNode</name>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="35"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="34"/>
         <source>%1 for %2</source>
         <translation>%1 pour %2</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="111"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="108"/>
         <source>Search Google</source>
         <translation>Chercher sur Google</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="114"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="111"/>
         <source>Search Google Images</source>
         <translation>Chercher sur Google Images</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="117"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="114"/>
         <source>Search Google News</source>
         <translation>Chercher sur Google Actualités</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="120"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="117"/>
         <source>Search Amazon.com</source>
         <translation>Chercher sur Amazon.com</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="126"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="123"/>
         <source>Search Everything2</source>
         <translation>Chercher sur Everything2</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="129"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="126"/>
         <source>Search Rolling Stone</source>
         <translation>Chercher sur Rolling Stone</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="135"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="132"/>
         <source>Search iTunes Music Store</source>
         <translation>Chercher dans l’iTunes Music Store</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="146"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="143"/>
         <source>Search with Acquisition</source>
         <translation>Chercher avec Acquisition</translation>
     </message>

@@ -228,6 +228,31 @@ TEST(MainWindow, SizeAndPlaceAreKeptAcrossWindows)
 namespace {
 
 // The German and French translations, loaded as the program loads them for the user's locale.
+TEST(Translations, TheNothingFoundRowFitsTheDefaultWindowInEveryLanguage)
+{
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        RKApplication::installTranslations(locale);
+        MainWindow window; // no frame stored: the default size
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        MetaTableView& column = *window.browserView()->tableAtIndex(1);
+        const float needed = NothingFoundNode::fittingWidth();
+        EXPECT_GE(column.viewport()->width(), needed) << "the row would be cut";
+        // Drawn in that column, neither line loses its end to "…".
+        const auto row = Node::node<NothingFoundNode>();
+        QImage clipped(QSize(column.viewport()->width(), 33), QImage::Format_ARGB32_Premultiplied);
+        QImage wide(QSize(800, 33), QImage::Format_ARGB32_Premultiplied);
+        for (QImage* image : {&clipped, &wide}) {
+            image->fill(Qt::white);
+            QPainter painter(image);
+            row->drawWithFrameInView(painter, QRectF(0, 0, image->width(), 33), nullptr);
+        }
+        EXPECT_EQ(clipped, wide.copy(0, 0, clipped.width(), 33)) << "drawn differently than with room to spare";
+    }
+    RKApplication::installTranslations(QLocale::c());
+}
+
 TEST(Translations, TheWindowMenusAndPanelsSpeakTheLocalesLanguage)
 {
     RKApplication::installTranslations(QLocale(QLocale::German, QLocale::Germany));

@@ -19,6 +19,9 @@ desktop="$prefix/share/applications/org.corvale.Corvale.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$desktop" || fail "the desktop file does not handle corvale: links"
 grep -qx 'Icon=org.corvale.Corvale' "$desktop" || fail "the desktop file names another icon"
+for key in 'Name[de]' 'Comment[de]' 'Name[fr]' 'Comment[fr]'; do
+  grep -q "^$key=" "$desktop" || fail "the desktop file has no $key"
+done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/org.corvale.Corvale.svg" ] || fail "the scalable icon is missing"
 for size in 16 22 24 32 48 64 128 256 512; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/org.corvale.Corvale.png"
@@ -30,6 +33,11 @@ metainfo="$prefix/share/metainfo/org.corvale.Corvale.metainfo.xml"
 [ -f "$metainfo" ] || fail "the AppStream metainfo is missing"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli refused $metainfo"
 grep -q '<launchable type="desktop-id">org.corvale.Corvale.desktop</launchable>' "$metainfo" || fail "the metainfo launches another desktop file"
+grep -q '<developer id="org.corvale">' "$metainfo" || fail "the metainfo names no developer"
+! grep -q '<developer_name>' "$metainfo" || fail "the metainfo still has the deprecated developer_name"
+for lang in de fr; do
+  grep -q "<summary xml:lang=\"$lang\">" "$metainfo" || fail "the metainfo has no $lang summary"
+done
 for page in corvale corvale-service; do
   man_page="$prefix/share/man/man1/$page.1.gz"
   [ -f "$man_page" ] || fail "the man page $page.1.gz is missing"
