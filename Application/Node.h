@@ -179,6 +179,7 @@ private:
 class TitleNode : public Node {
 public:
     bool canSelectNode() const override { return false; }
+    RowRole rowRole() const override { return RowRole::Caption; }
     const RKTextAttributes& primaryAttributes() const override;
     float rowHeight() const override { return 16; }
     // A metal strip with the title centred on it.
@@ -196,6 +197,7 @@ public:
 class SeparatorNode : public Node {
 public:
     bool canSelectNode() const override { return false; }
+    RowRole rowRole() const override { return RowRole::Separator; }
     float rowHeight() const override { return 8; }
     // White, with a 2-point gray rule 3 points in from each side.
     void drawWithFrameInView(QPainter& painter, const QRectF& frame, const QWidget* view) override;

@@ -17,6 +17,11 @@ public:
 
     bool isDrawnSelected() const { return rkColorIndex == 2 || rkColorIndex == 3; }
 
+    // What the row is to a screen reader: an item of the list, a caption over the items that
+    // follow (a heading), or a divider (a separator, which has nothing to say).
+    enum class RowRole { Item, Caption, Separator };
+    virtual RowRole rowRole() const { return RowRole::Item; }
+
     // Draws the row into its frame (the table's width, the row's height) over the background the
     // table has painted; the view is the table.
     virtual void drawWithFrameInView(QPainter& painter, const QRectF& frame, const QWidget* view);

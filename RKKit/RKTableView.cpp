@@ -3,6 +3,7 @@
 
 #include "RKKit/RKColor.h"
 #include "RKKit/RKExtensions/Events.h"
+#include "RKKit/RKTableAccessible.h"
 #include "RKKit/RKTableCell.h"
 
 #include <QAbstractListModel>
@@ -99,6 +100,7 @@ RKTableView::RKTableView(QWidget* parent)
     , m_model(new RKTableModel(this))
     , m_delegate(this)
 {
+    RKTableAccessible::install();
     setModel(m_model);
     setItemDelegate(new RKTableRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,6 +144,12 @@ bool RKTableView::tableViewShouldSelectRow(int) const
 QString RKTableView::accessibleTextOfRow(int) const
 {
     return {};
+}
+
+RKTableCell::RowRole RKTableView::accessibleRoleOfRow(int row) const
+{
+    const RKTableCell* cell = row >= 0 && row < numberOfRows() ? cellAtRow(row) : nullptr;
+    return cell ? cell->rowRole() : RKTableCell::RowRole::Item;
 }
 
 QString RKTableView::typeAheadTextOfRow(int row) const

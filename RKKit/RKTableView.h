@@ -18,6 +18,8 @@
 //   ignoring case and accents, the typed prefix forgotten after a second.
 // Main thread only.
 
+#include "RKKit/RKTableCell.h"
+
 #include <QListView>
 #include <QString>
 
@@ -26,7 +28,6 @@
 class QAbstractListModel;
 class RKTableModel;
 class QMenu;
-class RKTableCell;
 
 inline const QString TableViewSelectionDidChangeNotification = QStringLiteral("TableViewSelectionDidChangeNotification");
 inline const QString TableViewSelectionIsChangingNotification = QStringLiteral("TableViewSelectionIsChangingNotification");
@@ -47,6 +48,8 @@ public:
     virtual bool tableViewShouldSelectRow(int row) const;
     // What a screen reader says for the row, and the text type-ahead matches.
     virtual QString accessibleTextOfRow(int row) const;
+    // What the row is to a screen reader: its cell's role, an item without a cell.
+    RKTableCell::RowRole accessibleRoleOfRow(int row) const;
     virtual QString typeAheadTextOfRow(int row) const;
 
     // The row's rectangle in the table's own coordinates (y = 0 at the top of row 0, whatever the

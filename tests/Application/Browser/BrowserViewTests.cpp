@@ -341,6 +341,32 @@ TEST_F(Browsing, ScreenReadersHearNamedColumnsAndRowsAndFollowTheSelection)
     QAccessibleInterface* caption = rowNamed(artists, "Similar to Massive Attack");
     ASSERT_NE(caption, nullptr);
     EXPECT_FALSE(caption->state().selectable);
+    EXPECT_EQ(caption->role(), QAccessible::Heading) << "a caption is a heading, not an item";
+    QAccessibleInterface* links = QAccessible::queryAccessibleInterface(&shown.column(2));
+    int separators = 0;
+    for (int i = 0; i < links->childCount(); ++i) {
+        QAccessibleInterface* row = links->child(i);
+        if (row->text(QAccessible::Name).isEmpty()) {
+            EXPECT_EQ(row->role(), QAccessible::Separator) << "a row without words is a divider, not an empty item";
+            ++separators;
+        }
+    }
+    EXPECT_EQ(separators, 2);
+
+    // The selection through the table interface, as assistive technology reads and sets it.
+    QAccessibleTableInterface* table = artists->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->selectedRows(), QList<int>{shown.rowOf(1, "Tricky")});
+    EXPECT_EQ(table->selectedCells().value(0), tricky);
+    EXPECT_FALSE(table->selectRow(0)) << "a caption cannot be selected";
+    ASSERT_TRUE(table->selectRow(shown.rowOf(1, "Portishead")));
+    EXPECT_EQ(shown.selectedPrimary(1), "Portishead");
+    EXPECT_GE(shown.rowOf(2, "Search Google"), 0) << "selecting by assistive technology drills on as a click does";
+    QAccessibleInterface* air = rowNamed(artists, "Air, 1 of 4 stars");
+    ASSERT_NE(air->actionInterface(), nullptr);
+    air->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(shown.selectedPrimary(1), "Air");
+    shown.click(1, shown.rowOf(1, "Tricky"));
     ASSERT_NE(rowNamed(artists, "Air, 1 of 4 stars"), nullptr);
     ASSERT_NE(rowNamed(QAccessible::queryAccessibleInterface(&shown.column(2)), "Search Google for Tricky"), nullptr);
 
