@@ -20,7 +20,7 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$desktop" || fail "the desktop file does not handle corvale: links"
 grep -qx 'Icon=org.corvale.Corvale' "$desktop" || fail "the desktop file names another icon"
 for key in 'Name[de]' 'Comment[de]' 'Name[fr]' 'Comment[fr]'; do
-  grep -q "^$key=" "$desktop" || fail "the desktop file has no $key"
+  cut -d= -f1 "$desktop" | grep -qxF "$key" || fail "the desktop file has no $key"
 done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/org.corvale.Corvale.svg" ] || fail "the scalable icon is missing"
 for size in 16 22 24 32 48 64 128 256 512; do
