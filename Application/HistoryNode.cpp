@@ -48,12 +48,22 @@ std::shared_ptr<HistoryNode> HistoryNode::instance()
 void HistoryNode::init()
 {
     CorrelationContainerNode::init();
+    scheduleLoad();
+    Events::listenForNotificationSelector(self<HistoryNode>(), ApplicationWillTerminateNotification, &HistoryNode::saveDefaults);
+}
+
+void HistoryNode::scheduleLoad()
+{
+    if (m_loadScheduled)
+        return; // one load folds the stored ranking in once
+    m_loadScheduled = true;
     std::weak_ptr<HistoryNode> weak = self<HistoryNode>();
     QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
-        if (auto history = weak.lock())
+        if (auto history = weak.lock()) {
+            history->m_loadScheduled = false;
             history->loadDefaults();
+        }
     });
-    Events::listenForNotificationSelector(self<HistoryNode>(), ApplicationWillTerminateNotification, &HistoryNode::saveDefaults);
 }
 
 void HistoryNode::addHeaderNodes()

@@ -24,7 +24,9 @@ public:
     // The one history of the process, made at first request.
     static std::shared_ptr<HistoryNode> instance();
 
+    // Schedules the loading of the stored ranking, at the next turn of the event loop.
     void init() override;
+    void scheduleLoad();
     // A caption with this node's own primary text.
     void addHeaderNodes() override;
 
@@ -59,6 +61,7 @@ private:
     std::vector<std::unique_ptr<Record>> m_ranking;
     QHash<QString, Record*> m_nameToHistoricalCorrelation;
     quint64 m_nextSerial = 0;
+    bool m_loadScheduled = false;
     // The ratings this run received, per name and in first-received order: what saving adds
     // to the stored ranking.
     std::vector<Correlation> m_received;

@@ -296,6 +296,14 @@ void MusicPlayer::watchForChanges(QObject* context, std::function<void()> change
                   QStringLiteral("NameOwnerChanged"), watcher, SLOT(nameOwnerChanged(QString, QString, QString)));
 }
 
+QDBusConnection MusicPlayer::currentSessionBus()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty())
+        return QDBusConnection::sessionBus();
+    return QDBusConnection::connectToBus(address, QStringLiteral("corvale-session ") + address);
+}
+
 MusicPlayer::MusicPlayer(QDBusConnection bus)
     : m_bus(std::move(bus))
 {

@@ -28,7 +28,13 @@ public:
     // The longest a query takes before it answers with an error.
     static constexpr int deadlineMs = 500;
 
-    explicit MusicPlayer(QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit MusicPlayer(QDBusConnection bus = currentSessionBus());
+
+    // The session bus of the environment as it is now, one connection per bus address: Qt's
+    // own session bus connection is made once, to the first bus the process saw, and a
+    // follower made after the session's bus changed (a new private bus in a test run) would
+    // otherwise keep asking the old one.
+    static QDBusConnection currentSessionBus();
 
     // Asks, without blocking, which player counts and the artist of its current track.
     // With a non-empty followedIdentity only a player whose Identity equals it exactly counts;

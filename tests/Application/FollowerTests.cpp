@@ -118,7 +118,11 @@ TEST_F(FollowerFixture, APlayerThatCannotAnswerIsLoggedAndTheArtistKept)
     logged.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     startBrowser();
-    const bool sawError = waitUntil([&] { return logged.size() >= 2; }, 3000);
+    // Other lines may come first (transfers an earlier test left running end now).
+    const bool sawError = waitUntil([&] {
+        const qsizetype at = logged.indexOf(iTunesNode::queryText());
+        return at >= 0 && at + 1 < logged.size();
+    }, 3000);
     qInstallMessageHandler(previous);
     ASSERT_TRUE(sawError);
     const qsizetype at = logged.indexOf(iTunesNode::queryText());

@@ -6,6 +6,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 
+#include "support/ChildRoles.h"
 #include "support/TestUtil.h"
 
 #include "ApplicationTestSupport.h"
@@ -172,12 +173,9 @@ TEST(History, ResetForgetsWithoutRebuilding)
     EXPECT_EQ(history->nodes().size(), 2u);
 }
 
-// Child process roles of the restart test below.
-TEST(History, ChildProcessRole)
-{
-    const QString role = qEnvironmentVariable("CORVALE_TEST_ROLE");
-    if (role.isEmpty())
-        GTEST_SKIP() << "child process of SurvivesARestartInRankingOrder";
+// The child of the restart test below, in two runs: the first receives sixty artists, the
+// second one more rating for one of them; quitting writes the ranking.
+const ChildRole historyChild("history", [](const QString& role) {
     postApplicationWillTerminateOnQuit();
     auto history = HistoryNode::instance();
     spinEventLoop(20);
@@ -190,15 +188,15 @@ TEST(History, ChildProcessRole)
         history->addCorrelations(records({{"Artist 0", 100}}));
     }
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-    QCoreApplication::exec(); // quitting writes the ranking
-}
+    QCoreApplication::exec();
+});
 
 TEST(History, SurvivesARestartInRankingOrder)
 {
     QTemporaryDir home;
     for (const char* role : {"first-run", "second-run"}) {
         QProcess child;
-        startChildTest(child, "History.ChildProcessRole", role, home.path());
+        startChild(child, "history", role, home.path());
         ASSERT_TRUE(child.waitForFinished(20000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAll().constData();
     }

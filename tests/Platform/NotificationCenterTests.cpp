@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/Events.h"
 
+#include "support/ChildRoles.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -120,11 +121,8 @@ TEST(Events, QuittingPostsTheTerminateNotificationOnce)
     EXPECT_EQ(listener->heard, QStringList{ApplicationWillTerminateNotification});
 }
 
-// Runs only as the child process of the signal test below.
-TEST(Events, ChildProcessSavesWhenSignalled)
-{
-    if (qEnvironmentVariable("CORVALE_TEST_ROLE") != "signalled")
-        GTEST_SKIP() << "child process of ATerminationSignalQuitsThroughTheSavingPath";
+// The child of the signal test below: it saves when it quits, and quits on SIGTERM.
+const ChildRole signalledChild("signalled", [](const QString&) {
     postApplicationWillTerminateOnQuit();
     quitOnTerminationSignals();
     auto saver = std::make_shared<Listener>();
@@ -137,13 +135,13 @@ TEST(Events, ChildProcessSavesWhenSignalled)
         std::fflush(stdout);
     });
     QCoreApplication::exec();
-}
+});
 
 TEST(Events, ATerminationSignalQuitsThroughTheSavingPath)
 {
     QTemporaryDir home;
     QProcess child;
-    startChildTest(child, "Events.ChildProcessSavesWhenSignalled", "signalled", home.path());
+    startChild(child, "signalled", {}, home.path());
     ASSERT_TRUE(waitUntil([&] { return child.readAllStandardOutput().contains("ready") || child.state() == QProcess::NotRunning; }, 20000));
     child.terminate(); // SIGTERM, as at logout
     ASSERT_TRUE(child.waitForFinished(20000));

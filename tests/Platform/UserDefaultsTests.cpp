@@ -2,6 +2,7 @@
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
 
+#include "support/ChildRoles.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -165,21 +166,18 @@ TEST(UserDefaults, WritesReplaceTheFileAtomically)
     EXPECT_EQ(readJson(path).value("Key").toString(), "two");
 }
 
-// Runs only as the child process of the restart test below.
-TEST(UserDefaults, ChildProcessWritesThroughTheStandardStore)
-{
-    if (qEnvironmentVariable("CORVALE_TEST_ROLE") != "writer")
-        GTEST_SKIP() << "child process of StandardStoreSurvivesARestart";
+// The child of the restart test below: it writes through the standard store and ends.
+const ChildRole writerChild("writer", [](const QString&) {
     UserDefaults::standardUserDefaults().setObjectForKey(QStringList{"Pink Floyd", "Bj\u00f6rk"}, "CorrelationLookupNodes");
     UserDefaults::standardUserDefaults().setFloatForKey(1.5f, "DrawerSplitHeight");
     // No explicit synchronize: the store writes on its way out.
-}
+});
 
 TEST(UserDefaults, StandardStoreSurvivesARestart)
 {
     QTemporaryDir home;
     QProcess child;
-    startChildTest(child, "UserDefaults.ChildProcessWritesThroughTheStandardStore", "writer", home.path());
+    startChild(child, "writer", {}, home.path());
     ASSERT_TRUE(child.waitForFinished(20000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().constData();
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "RKKit/RKApplication.h"
+#include "support/ChildRoles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -29,5 +32,15 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     RKApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvale"));
+    // Started as a child of one of its own tests: play that part instead of running the tests.
+    if (const QString name = qEnvironmentVariable("CORVALE_TEST_CHILD"); !name.isEmpty()) {
+        const ChildBody body = childNamed(name);
+        if (!body) {
+            std::fprintf(stderr, "no child program named %s\n", qPrintable(name));
+            return 2;
+        }
+        body(qEnvironmentVariable("CORVALE_TEST_ROLE"));
+        return 0;
+    }
     return RUN_ALL_TESTS();
 }
