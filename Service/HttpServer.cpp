@@ -334,6 +334,10 @@ private:
                 }
                 hostSeen = true;
                 request.host = value;
+            } else if (name == "accept-language") {
+                if (!request.acceptLanguage.isEmpty())
+                    request.acceptLanguage += ',';
+                request.acceptLanguage += value;
             } else if (name == "connection") {
                 connectionHeader += value.toLower() + ',';
             } else if (name == "content-length") {

@@ -22,6 +22,7 @@ struct HttpServerRequest {
     QByteArray path;
     QByteArray query;
     QByteArray host;
+    QByteArray acceptLanguage; // the Accept-Language header, several joined by commas
 };
 
 struct HttpServerResponse {
