@@ -299,6 +299,8 @@ void AdView::startWebView()
 {
     if (m_webView)
         return;
+    if (m_pageLoads == 0)
+        m_page = defaultAdSource(); // with the service's address as it is now
     auto* view = new AdFrameView(this);
     m_webView = view;
     view->setFrameShape(QFrame::NoFrame);
@@ -387,10 +389,11 @@ void AdView::frameArrived(const QUrl& frameURL, const QByteArray* bytes)
         return;
     }
     // The pictures the frame shows, read from the document the view will make of it.
-    QTextDocument scratch;
-    scratch.setResourceProvider([](const QUrl&) { return QVariant(emptyPicture()); });
-    scratch.setHtml(m_frameHtml);
+    // It is the view's child, so every resource it asks for while it is read goes to the view,
+    // which loads nothing (a document of its own would read file: addresses).
+    QTextDocument scratch(m_webView);
     m_pictures.clear();
+    scratch.setHtml(m_frameHtml);
     QStringList wanted;
     for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -522,13 +525,15 @@ void AdView::readLinks()
                 if (!format.isAnchor() || format.anchorHref().isEmpty())
                     continue;
                 const QUrl url = m_frameURL.resolved(QUrl(format.anchorHref()));
+                // Text that must not wrap holds no-break spaces; a name is read with plain ones.
+                const QString text = fragment.text().replace(QChar::Nbsp, u' ');
                 const int start = fragment.position();
                 const int end = start + fragment.length();
                 if (!links.empty() && links.back().url == url && links.back().end == start) {
                     links.back().end = end;
-                    links.back().name += fragment.text();
+                    links.back().name += text;
                 } else {
-                    links.push_back(Link{fragment.text(), url, start, end});
+                    links.push_back(Link{text, url, start, end});
                 }
             }
         }
@@ -564,7 +569,12 @@ QRect AdView::linkRect(int index) const
 
 QString AdView::frameText() const
 {
-    return m_webView && !m_frameHtml.isEmpty() ? m_webView->document()->toPlainText() : QString();
+    if (!m_webView || m_frameHtml.isEmpty())
+        return {};
+    // Without the marks where tables begin and end.
+    QString text = m_webView->document()->toPlainText();
+    text.remove(QChar(0xfdd0)).remove(QChar(0xfdd1));
+    return text.replace(QChar::Nbsp, u' ').trimmed();
 }
 
 void AdView::onAnchorClicked(const QUrl& url)

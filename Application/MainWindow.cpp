@@ -125,6 +125,13 @@ void MainWindow::buildMenus()
     add(help, tr("&Chat with the Developer…"), QKeySequence(), &MainController::chatWithDeveloper);
 }
 
+void MainWindow::setBannerShown(bool shown)
+{
+    m_banner->setVisible(shown);
+    QWidget* top = m_split->widget(0);
+    top->setMaximumHeight(shown ? QWIDGETSIZE_MAX : top->minimumSizeHint().height());
+}
+
 void MainWindow::restoreFrame()
 {
     const QRectF frame = UserDefaultsExtensions::rectForKey(UserDefaults::standardUserDefaults(), frameKey);

@@ -216,22 +216,32 @@ TEST(Translations, TheWindowMenusAndPanelsSpeakTheLocalesLanguage)
 
 TEST(Translations, EveryTextIsTranslated)
 {
-    for (const char* language : {"de", "fr"}) {
-        QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/resources/translations/corvale_%1.ts").arg(language));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
-        QXmlStreamReader ts(&file);
-        int messages = 0;
-        while (!ts.atEnd()) {
-            if (ts.readNext() != QXmlStreamReader::StartElement || ts.name() != QLatin1String("translation"))
-                continue;
-            ++messages;
-            const bool unfinished = ts.attributes().value("type") == QLatin1String("unfinished");
-            // Plural texts hold one form per number class of the language.
-            EXPECT_FALSE(unfinished || ts.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty())
-                << language << " message " << messages;
+    // The app's texts, and the service's banner frame texts.
+    const struct {
+        const char* file;
+        int atLeast;
+    } catalogs[] = {
+        {"/resources/translations/corvale_%1.ts", 40},
+        {"/Service/translations/corvale-service_%1.ts", 3},
+    };
+    for (const auto& catalog : catalogs) {
+        for (const char* language : {"de", "fr"}) {
+            QFile file(QStringLiteral(CORVALE_SOURCE_DIR) + QString::fromLatin1(catalog.file).arg(language));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            QXmlStreamReader ts(&file);
+            int messages = 0;
+            while (!ts.atEnd()) {
+                if (ts.readNext() != QXmlStreamReader::StartElement || ts.name() != QLatin1String("translation"))
+                    continue;
+                ++messages;
+                const bool unfinished = ts.attributes().value("type") == QLatin1String("unfinished");
+                // Plural texts hold one form per number class of the language.
+                EXPECT_FALSE(unfinished || ts.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty())
+                    << file.fileName().toStdString() << " message " << messages;
+            }
+            EXPECT_FALSE(ts.hasError()) << ts.errorString().toStdString();
+            EXPECT_GE(messages, catalog.atLeast) << file.fileName().toStdString();
         }
-        EXPECT_FALSE(ts.hasError()) << ts.errorString().toStdString();
-        EXPECT_GT(messages, 40) << language;
     }
 }
 
