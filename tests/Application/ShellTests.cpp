@@ -4,6 +4,7 @@
 #include "Application/AdView.h"
 #include "Application/MainController.h"
 #include "RKKit/RKApplication.h"
+#include "RKKit/RKSplitView.h"
 #include "RKKit/RKExtensions/NSDateExtensions.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
 #include "Browser/BrowserTestSupport.h"
@@ -164,6 +165,23 @@ TEST(AdView, OnlyThePagesOwnLoadsStayInTheBanner)
 } // namespace
 
 namespace {
+
+TEST(MainWindow, WithoutTheBannerTheBrowserTakesItsRoom)
+{
+    MainWindow window;
+    window.resize(760, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int withBanner = window.browserView()->height();
+    EXPECT_GT(window.banner()->height(), 40);
+    window.setBannerShown(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.banner()->isVisible());
+    EXPECT_GE(window.browserView()->height(), withBanner + 40);
+    EXPECT_LE(window.artistField()->geometry().height(), window.splitView()->topPaneHeight());
+    window.setBannerShown(true);
+    EXPECT_TRUE(window.banner()->isVisible());
+}
 
 TEST(MainWindow, SizeAndPlaceAreKeptAcrossWindows)
 {
