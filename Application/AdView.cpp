@@ -130,6 +130,10 @@ private:
     {
         if (!m_done)
             return;
+        if (!QCoreApplication::instance()) { // the application is going: nobody is left to hear it
+            m_done = nullptr;
+            return;
+        }
         // Never from inside the transfer's own callbacks: the banner may start or cancel
         // transfers when it hears of this one.
         QMetaObject::invokeMethod(
