@@ -168,19 +168,29 @@ namespace {
 
 TEST(MainWindow, WithoutTheBannerTheBrowserTakesItsRoom)
 {
+    int withBanner = 0;
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        withBanner = window.browserView()->height();
+        EXPECT_GT(window.banner()->height(), 40);
+    }
+    // Removed before the window shows, as at start-up, and afterwards.
     MainWindow window;
-    window.resize(760, 560);
+    window.setBannerShown(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const int withBanner = window.browserView()->height();
-    EXPECT_GT(window.banner()->height(), 40);
-    window.setBannerShown(false);
-    QCoreApplication::processEvents();
     EXPECT_FALSE(window.banner()->isVisible());
     EXPECT_GE(window.browserView()->height(), withBanner + 40);
-    EXPECT_LE(window.artistField()->geometry().height(), window.splitView()->topPaneHeight());
+    EXPECT_LE(window.splitView()->topPaneHeight(), window.artistField()->height() + 8) << "the top pane holds the field alone";
     window.setBannerShown(true);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.banner()->isVisible());
+    EXPECT_EQ(window.browserView()->height(), withBanner);
+    window.setBannerShown(false);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.browserView()->height(), withBanner + 40);
 }
 
 TEST(MainWindow, SizeAndPlaceAreKeptAcrossWindows)
