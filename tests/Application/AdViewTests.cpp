@@ -176,9 +176,14 @@ TEST_F(BannerOnService, AssistiveTechnologyReadsTheStripAndFollowsItsLinks)
     EXPECT_EQ(strip->childCount(), 2) << "the text and the one link";
     EXPECT_EQ(strip->child(1)->text(QAccessible::Name).toStdString(), "Simon & Garfunkel");
 
-    // The view itself can be reached from the keyboard and walks its links with Tab.
+    // From the keyboard: the view takes the focus with Tab, Tab walks to a link, Return follows it.
     EXPECT_TRUE(banner.webView()->focusPolicy() & Qt::TabFocus);
-    EXPECT_TRUE(banner.webView()->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+    ASSERT_TRUE(showFrame(banner, "Massive Attack"));
+    handed.clear();
+    QTest::keyClick(banner.webView(), Qt::Key_Tab);
+    QTest::keyClick(banner.webView(), Qt::Key_Tab);
+    QTest::keyClick(banner.webView(), Qt::Key_Return);
+    EXPECT_EQ(handed, QStringList{banner.links()[1].url.toString(QUrl::FullyEncoded)});
 }
 
 // A frame served by a test server, standing in for a service that misbehaves.
