@@ -119,7 +119,7 @@ int main(int argc, char* argv[])
     AdView::setLinkHandler([controller](const QString& link) { controller->handleURLEvent(link); });
     // Without the banner its strip goes, and the browser below takes its room.
     window.setBannerShown(showBanner);
-    // The last widget of the window to paint: the banner, or the window without it.
+    // A widget painted in the window's first frame: the banner, or the window itself without it.
     QWidget* lastPainted = showBanner ? static_cast<QWidget*>(window.banner()) : &window;
     if (qEnvironmentVariableIsSet("CORVALE_REPORT_FIRST_PAINT"))
         afterFirstPaint(lastPainted, [] { reportAndQuit("first-paint"); }); // the frame has reached the screen
