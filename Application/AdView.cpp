@@ -203,7 +203,7 @@ QUrl AdView::frameURLOfPage(const QString& html)
     return QUrl(htmlUnescaped(match.captured(1)), QUrl::StrictMode);
 }
 
-int AdView::nestingDepth(const QString& html)
+int AdView::nestingDepth(const QString& html, QStringView element)
 {
     static const QStringList voidElements{
         QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"), QStringLiteral("col"),
@@ -220,15 +220,20 @@ int AdView::nestingDepth(const QString& html)
         const qsizetype close = html.indexOf(u'>', i + 1);
         if (close < 0)
             break;
-        if (next == u'/') {
-            depth = std::max(0, depth - 1);
-        } else if (next.isLetter()) {
-            qsizetype end = i + 1;
-            while (end < close && (html[end].isLetterOrNumber()))
+        const bool closing = next == u'/';
+        if (closing || next.isLetter()) {
+            qsizetype end = i + (closing ? 2 : 1);
+            const qsizetype start = end;
+            while (end < close && html[end].isLetterOrNumber())
                 ++end;
-            const QString name = html.mid(i + 1, end - i - 1).toLower();
-            if (!voidElements.contains(name) && html[close - 1] != u'/')
+            const QString name = html.mid(start, end - start).toLower();
+            if (!element.isEmpty() && name != element) {
+                // not counted
+            } else if (closing) {
+                depth = std::max(0, depth - 1);
+            } else if (!voidElements.contains(name) && html[close - 1] != u'/') {
                 deepest = std::max(deepest, ++depth);
+            }
         }
         i = close;
     }
@@ -386,9 +391,11 @@ void AdView::frameArrived(const QUrl& frameURL, const QByteArray* bytes)
         return;
     }
     m_frameHtml = QString::fromUtf8(*bytes);
-    if (nestingDepth(m_frameHtml) > maximumFrameNesting) {
-        qCWarning(lcBanner).noquote() << "the frame" << frameURL.toDisplayString() << "nests elements deeper than"
-                                      << maximumFrameNesting << "; not shown";
+    if (nestingDepth(m_frameHtml) > maximumFrameNesting
+        || nestingDepth(m_frameHtml, u"table") > maximumTableNesting) {
+        qCWarning(lcBanner).noquote() << QStringLiteral("the frame %1 nests elements deeper than %2 or tables deeper than %3; not shown")
+                                             .arg(frameURL.toDisplayString(), QString::number(maximumFrameNesting),
+                                                  QString::number(maximumTableNesting));
         clearFrame();
         return;
     }
@@ -406,8 +413,8 @@ void AdView::frameArrived(const QUrl& frameURL, const QByteArray* bytes)
                 continue;
             const QTextImageFormat image = format.toImageFormat();
             const QString name = image.name();
-            if (m_pictures.contains(name))
-                continue;
+            if (name.isEmpty() || m_pictures.contains(name))
+                continue; // an empty address would name the frame itself
             const QUrl address = frameURL.resolved(QUrl(name));
             if (!sameOrigin(address, frameURL)) {
                 qCWarning(lcBanner).noquote() << "the frame's picture" << address.toDisplayString() << "is not the service's; not loaded";

@@ -35,10 +35,14 @@ class AdLink;
 class AdView : public QWidget {
     Q_OBJECT
 public:
-    // Limits on what a frame may bring: a frame larger than this, in bytes or in depth of
-    // nested elements, is not shown; a picture larger in bytes or on either side is dropped.
-    static constexpr qsizetype maximumFrameBytes = 256 * 1024;
+    // Limits on what a frame may bring: a frame larger than this, in bytes, in depth of nested
+    // elements or of nested tables, is not shown; a picture larger in bytes or on either side is
+    // dropped. Our frames are a table of a few cells in under 2 KiB. The view lays a table out
+    // again for every table around it, so the time grows exponentially with their depth: 20
+    // nested tables hold the window for a minute.
+    static constexpr qsizetype maximumFrameBytes = 64 * 1024;
     static constexpr int maximumFrameNesting = 64;
+    static constexpr int maximumTableNesting = 4;
     static constexpr qsizetype maximumPictureBytes = 2 * 1024 * 1024;
     static constexpr int maximumPictureSide = 2048;
     static constexpr int maximumPictures = 8;
@@ -60,8 +64,9 @@ public:
     static QString frameAddress(const QString& pathAndQuery);
     // The address of the page's frame (its iframe's src); an empty URL when it names none.
     static QUrl frameURLOfPage(const QString& html);
-    // The depth of nested elements of an HTML text (void and self-closed elements count once).
-    static int nestingDepth(const QString& html);
+    // The depth of nested elements of an HTML text (void and self-closed elements count once),
+    // or with an element name, of nested elements of that name only.
+    static int nestingDepth(const QString& html, QStringView element = {});
     // The Accept-Language header for the user's languages, most wanted first.
     static QByteArray acceptLanguage();
 

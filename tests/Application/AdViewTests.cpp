@@ -271,7 +271,15 @@ TEST_F(HostileFrame, LinksOtherThanWebAndLookupLinksAreRefused)
 
 TEST_F(HostileFrame, HugeDeepOrBrokenFramesNeverStopTheWindow)
 {
-    const QByteArray nested = QByteArray("<div>").repeated(10000) + "deep" + QByteArray("</div>").repeated(10000);
+    // Never closed, as a hostile frame need not: 10,000 elements in 30 KiB.
+    const QByteArray nested = QByteArray("<i>").repeated(10000) + "deep";
+    // Tables are laid out again for every table around them: 20 deep would hold the window for
+    // a minute. As deep as a frame may nest them, and one deeper.
+    const auto nestedTables = [](int depth) {
+        return QByteArray("<table><tr><td>").repeated(depth) + "tables" + QByteArray("</td></tr></table>").repeated(depth);
+    };
+    // As wide as a frame may be: one table of thousands of cells.
+    const QByteArray wide = "<table><tr>" + QByteArray("<td>cell</td>").repeated(int(AdView::maximumFrameBytes / 14)) + "</tr></table>";
     const struct {
         const char* name;
         QByteArray html;
@@ -280,6 +288,9 @@ TEST_F(HostileFrame, HugeDeepOrBrokenFramesNeverStopTheWindow)
     } cases[] = {
         {"huge", QByteArray("<p>") + QByteArray("x").repeated(AdView::maximumFrameBytes) + "</p>", nullptr, "bytes; not shown"},
         {"10,000 nested elements", nested, nullptr, "nests elements deeper than"},
+        {"tables nested as deep as allowed", nestedTables(AdView::maximumTableNesting), "tables", nullptr},
+        {"20 nested tables", nestedTables(20), nullptr, "or tables deeper than"},
+        {"a table of thousands of cells", wide, "cell", nullptr},
         {"broken", "<table><tr><td><b>unclosed <i>text</td></p></div><<>><img src=\"", "unclosed", nullptr},
         {"not HTML at all", QByteArray("\x00\xff\xfe binary", 10), "binary", nullptr},
     };
