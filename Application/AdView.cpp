@@ -465,6 +465,8 @@ QImage AdView::pictureForDevice(const Picture& picture) const
     QSizeF shown = picture.size;
     if (shown.width() <= 0 || shown.height() <= 0)
         shown = picture.image.size();
+    // A frame may ask for any size; the pixels made for it stay within the picture limit.
+    shown = shown.boundedTo(QSizeF(maximumPictureSide, maximumPictureSide) / ratio);
     QImage scaled = picture.image.scaled((shown * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     return scaled;

@@ -237,17 +237,21 @@ TEST_F(HostileFrame, NeitherScriptsNorForeignPicturesNorFilesAreLoaded)
           "<link rel=\"stylesheet\" href=\"file:///dev/zero\"></head>"
           "<body background=\"file:///dev/zero\"><img src=\"http://192.0.2.1/remote.png\" width=\"10\" height=\"10\">"
           "<img src=\"file:///dev/zero\" width=\"10\" height=\"10\"><img src=\"file:///etc/passwd\">"
-          "<img src=\"/own.png\" width=\"8\" height=\"8\"><script>alert(1)</script>plain text</body></html>");
+          "<img src=\"/own.png\" width=\"8\" height=\"8\"><img src=\"/own.png?vast\" width=\"100000\" height=\"100000\">"
+          "<script>alert(1)</script>plain text</body></html>");
     ASSERT_TRUE(showFrame(banner, "x"));
     EXPECT_EQ(banner.frameText().trimmed().remove(QChar::ObjectReplacementCharacter), "plain text");
     EXPECT_FALSE(banner.frameText().contains("scripted"));
     QStringList asked;
     for (const QByteArray& target : server.requestTargets())
         asked << QString::fromLatin1(target).section(u'?', 0, 0);
-    EXPECT_EQ(asked, (QStringList{"/e/cm", "/e/cm", "/own.png"})) << "the default page, this one, and only the service's own picture";
+    EXPECT_EQ(asked, (QStringList{"/e/cm", "/e/cm", "/own.png", "/own.png"})) << "the default page, this one, and only the service's own pictures";
     EXPECT_EQ(log.count("is not the service's"), 3) << qPrintable(log.lines().join(u'\n'));
     const QImage own = banner.webView()->document()->resource(QTextDocument::ImageResource, QUrl("/own.png")).value<QImage>();
     EXPECT_EQ(own.pixelColor(0, 0), QColor(Qt::red));
+    const QImage vast = banner.webView()->document()->resource(QTextDocument::ImageResource, QUrl("/own.png?vast")).value<QImage>();
+    EXPECT_EQ(vast.size(), QSize(AdView::maximumPictureSide, AdView::maximumPictureSide))
+        << "a picture shown vast is made as large as the limit, not as asked";
     EXPECT_TRUE(recovers());
 }
 
