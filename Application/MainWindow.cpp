@@ -134,6 +134,21 @@ void MainWindow::buildMenus()
     add(help, tr("&Chat with the Developer…"), QKeySequence(), &MainController::chatWithDeveloper);
 }
 
+void MainWindow::setBannerShown(bool shown)
+{
+    m_banner->setVisible(shown);
+    QWidget* top = m_split->widget(0);
+    if (shown) {
+        top->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_split->setTopPaneHeight(int(UserDefaults::standardUserDefaults().floatForKey(m_split->defaultsKey())));
+    } else {
+        // The splitter leaves a capped pane's room empty unless it is given to the other.
+        const int fieldOnly = top->minimumSizeHint().height();
+        top->setMaximumHeight(fieldOnly);
+        m_split->setTopPaneHeight(fieldOnly);
+    }
+}
+
 void MainWindow::restoreFrame()
 {
     const QRectF frame = UserDefaultsExtensions::rectForKey(UserDefaults::standardUserDefaults(), frameKey);

@@ -32,6 +32,9 @@ public:
     void sendPointerMotion(const QMouseEvent* event);
     // Stores the window's size and place.
     void saveFrame() const;
+    // Shows or removes the banner strip ("ShowBanner"); without it the top pane holds only the
+    // artist field and the browser takes the rest.
+    void setBannerShown(bool shown);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

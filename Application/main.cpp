@@ -3,7 +3,6 @@
 // main window. A link given to a second launch goes to the first, and the second ends.
 
 #include "Application/AdView.h"
-#include "Application/AdWebView.h"
 #include "Application/MainController.h"
 #include "Application/MainWindow.h"
 #include "Platform/NotificationCenter.h"
@@ -19,7 +18,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -27,7 +25,7 @@ namespace {
 constexpr int usageError = 2;
 
 // Runs the work on the turn of the event loop after the widget first paints: what can wait
-// (the version check, the banner's web engine) never delays the window's first picture.
+// (the version check, the banner's frame) never delays the window's first picture.
 void afterFirstPaint(QWidget* widget, std::function<void()> work)
 {
     struct FirstPaint : QObject {
@@ -125,19 +123,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // The banner's web engine draws into the window through OpenGL, shared from the start; a
-    // start without the banner skips that (and loading the OpenGL stack before the first frame).
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.registerDefaults({{QStringLiteral("ShowBanner"), true}});
-    bool showBanner = defaults.objectForKey(QStringLiteral("ShowBanner")).toBool();
-    // The web engine will not run as root with its sandbox on, and takes the program down with
-    // it; its sandbox stays on, and the banner stays black.
-    if (showBanner && ::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        std::fprintf(stderr, "corvale: running as root, the banner stays off (its web engine needs its sandbox)\n");
-        showBanner = false;
-    }
-    if (showBanner)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const bool showBanner = defaults.objectForKey(QStringLiteral("ShowBanner")).toBool();
     RKApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Corvale"));
     RKApplication::installTranslations(QLocale());
@@ -162,17 +150,19 @@ int main(int argc, char* argv[])
             controller->handleURLEvent(link);
     });
     AdView::setLinkHandler([controller](const QString& link) { controller->handleURLEvent(link); });
+    // Without the banner its strip goes, and the browser below takes its room.
+    window.setBannerShown(showBanner);
+    // A widget painted in the window's first frame: the banner, or the window itself without it.
+    QWidget* lastPainted = showBanner ? static_cast<QWidget*>(window.banner()) : &window;
     if (qEnvironmentVariableIsSet("CORVALE_REPORT_FIRST_PAINT"))
-        afterFirstPaint(window.banner(), [] { reportAndQuit("first-paint"); }); // the frame has reached the screen
+        afterFirstPaint(lastPainted, [] { reportAndQuit("first-paint"); }); // the frame has reached the screen
     if (qEnvironmentVariableIsSet("CORVALE_REPORT_BANNER"))
         QObject::connect(window.banner(), &AdView::webViewLoaded, qApp, [] { reportAndQuit("banner"); });
     window.show();
-    afterFirstPaint(window.banner(), [controller, banner = window.banner(), showBanner] {
+    afterFirstPaint(lastPainted, [controller, banner = window.banner(), showBanner] {
         controller->awakeFromNib();
-        if (showBanner) {
-            AdWebView::install();
+        if (showBanner)
             banner->startWebView();
-        }
     });
     // Links of this launch once the window is up.
     QTimer::singleShot(0, controller, [controller, links] {

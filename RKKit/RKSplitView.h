@@ -20,6 +20,8 @@ public:
     // The position a drag of divider d to p settles at (and stores, for divider 0).
     float constrainSplitPositionOfSubviewAt(float proposed, int divider);
     int topPaneHeight() const;
+    // Gives the top pane this height now, the bottom one the rest; nothing is stored.
+    void setTopPaneHeight(int height) { applyTopHeight(height); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

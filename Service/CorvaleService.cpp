@@ -209,18 +209,19 @@ void CorvaleService::handleBanner(const HttpServerRequest& request, const HttpRe
     }
     QByteArray whyNot;
     const std::optional<QString> name = artistName(search, &whyNot);
+    const QString language = BannerPage::languageFor(request.acceptLanguage);
     if (mode != QByteArray("music") || !name) { // the default page, or no name to show: a welcome
-        responder.respond(BannerPage::response(BannerPage::welcome()));
+        responder.respond(BannerPage::response(BannerPage::welcome(language), language));
         return;
     }
     const QString& artist = *name;
     const QList<PicksFeed::Pick> picks = BannerPage::picksOf(artist);
     if (!picks.isEmpty()) {
-        responder.respond(BannerPage::response(BannerPage::picks(artist, picks)));
+        responder.respond(BannerPage::response(BannerPage::picks(artist, picks, language), language));
         return;
     }
-    m_registry->lookup(artist, [responder, artist](const LookupResult& result) {
-        responder.respond(BannerPage::response(BannerPage::similar(artist, result.artists)));
+    m_registry->lookup(artist, [responder, artist, language](const LookupResult& result) {
+        responder.respond(BannerPage::response(BannerPage::similar(artist, result.artists, language), language));
     });
 }
 

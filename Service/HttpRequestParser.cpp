@@ -235,6 +235,10 @@ int HttpRequestParser::takeHeaderLine(QByteArrayView line)
         m_contentLength = value.toByteArray();
     } else if (name == "transfer-encoding") {
         return 501;
+    } else if (name == "accept-language") {
+        if (!m_request.acceptLanguage.isEmpty())
+            m_request.acceptLanguage += ',';
+        m_request.acceptLanguage += value.toByteArray();
     }
     m_request.headers.append({name, value.toByteArray()});
     return 0;

@@ -18,6 +18,7 @@ struct HttpServerRequest {
     QByteArray host;      // the Host value as sent ("localhost:8642", "[::1]"); empty when none was sent
     QByteArray hostName;  // its host alone, lower-cased, without port or brackets ("localhost", "::1")
     bool hostSent = false;
+    QByteArray acceptLanguage; // the Accept-Language headers, several joined by commas
     bool keepAlive = true; // what the client asked for: HTTP/1.1 unless "close", HTTP/1.0 only with "keep-alive"
     QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased, values without surrounding blanks
 };

@@ -12,6 +12,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // With --stay it keeps running (for its resident memory) after reporting.
+    static const bool stay = app.arguments().contains(QStringLiteral("--stay"));
     struct Window : QMainWindow {
         bool reported = false;
         void paintEvent(QPaintEvent* event) override
@@ -23,7 +25,8 @@ int main(int argc, char* argv[])
             QTimer::singleShot(0, [] {
                 std::printf("first-paint %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                if (!stay)
+                    QCoreApplication::quit();
             });
         }
     } window;

@@ -11,7 +11,5 @@ trap 'rm -rf "$runtime"' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$runtime"
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 
 exec dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 "$@"

@@ -4,6 +4,7 @@
 #include "Application/AdView.h"
 #include "Application/MainController.h"
 #include "RKKit/RKApplication.h"
+#include "RKKit/RKSplitView.h"
 #include "RKKit/RKExtensions/NSDateExtensions.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
 #include "Browser/BrowserTestSupport.h"
@@ -208,6 +209,33 @@ TEST(AdView, OnlyThePagesOwnLoadsStayInTheBanner)
 
 namespace {
 
+TEST(MainWindow, WithoutTheBannerTheBrowserTakesItsRoom)
+{
+    int withBanner = 0;
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        withBanner = window.browserView()->height();
+        EXPECT_GT(window.banner()->height(), 40);
+    }
+    // Removed before the window shows, as at start-up, and afterwards.
+    MainWindow window;
+    window.setBannerShown(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(window.banner()->isVisible());
+    EXPECT_GE(window.browserView()->height(), withBanner + 40);
+    EXPECT_LE(window.splitView()->topPaneHeight(), window.artistField()->height() + 8) << "the top pane holds the field alone";
+    window.setBannerShown(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.banner()->isVisible());
+    EXPECT_EQ(window.browserView()->height(), withBanner);
+    window.setBannerShown(false);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.browserView()->height(), withBanner + 40);
+}
+
 TEST(MainWindow, SizeAndPlaceAreKeptAcrossWindows)
 {
     {
@@ -284,22 +312,32 @@ TEST(Translations, TheWindowMenusAndPanelsSpeakTheLocalesLanguage)
 
 TEST(Translations, EveryTextIsTranslated)
 {
-    for (const char* language : {"de", "fr"}) {
-        QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/resources/translations/corvale_%1.ts").arg(language));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
-        QXmlStreamReader ts(&file);
-        int messages = 0;
-        while (!ts.atEnd()) {
-            if (ts.readNext() != QXmlStreamReader::StartElement || ts.name() != QLatin1String("translation"))
-                continue;
-            ++messages;
-            const bool unfinished = ts.attributes().value("type") == QLatin1String("unfinished");
-            // Plural texts hold one form per number class of the language.
-            EXPECT_FALSE(unfinished || ts.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty())
-                << language << " message " << messages;
+    // The app's texts, and the service's banner frame texts.
+    const struct {
+        const char* file;
+        int atLeast;
+    } catalogs[] = {
+        {"/resources/translations/corvale_%1.ts", 40},
+        {"/Service/translations/corvale-service_%1.ts", 3},
+    };
+    for (const auto& catalog : catalogs) {
+        for (const char* language : {"de", "fr"}) {
+            QFile file(QStringLiteral(CORVALE_SOURCE_DIR) + QString::fromLatin1(catalog.file).arg(language));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            QXmlStreamReader ts(&file);
+            int messages = 0;
+            while (!ts.atEnd()) {
+                if (ts.readNext() != QXmlStreamReader::StartElement || ts.name() != QLatin1String("translation"))
+                    continue;
+                ++messages;
+                const bool unfinished = ts.attributes().value("type") == QLatin1String("unfinished");
+                // Plural texts hold one form per number class of the language.
+                EXPECT_FALSE(unfinished || ts.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty())
+                    << file.fileName().toStdString() << " message " << messages;
+            }
+            EXPECT_FALSE(ts.hasError()) << ts.errorString().toStdString();
+            EXPECT_GE(messages, catalog.atLeast) << file.fileName().toStdString();
         }
-        EXPECT_FALSE(ts.hasError()) << ts.errorString().toStdString();
-        EXPECT_GT(messages, 40) << language;
     }
 }
 

@@ -343,3 +343,39 @@ TEST_F(CatalogService, BannerFrameShowsPicksOrSimilarArtistsAsLookupLinks)
         EXPECT_TRUE(result.body.contains("name an artist you like")) << query;
     }
 }
+
+TEST_F(CatalogService, BannerFrameSpeaksTheLanguageAsked)
+{
+    const struct {
+        const char* acceptLanguage; // none when empty
+        const char* language;
+        const char* similarTo;
+        const char* welcome;
+    } cases[] = {
+        {"", "en", "Similar to Massive Attack: ", "name an artist you like"},
+        {"de-DE,de;q=0.9,en;q=0.8", "de", "Ähnlich wie Massive Attack: ", "nennen Sie einen Künstler"},
+        {"fr-CH, fr;q=0.9", "fr", "Dans la lignée de Massive Attack : ", "nommez un artiste"},
+        {"es, fr;q=0.5, de;q=0.4", "fr", "Dans la lignée de Massive Attack : ", "nommez un artiste"},
+        {"en-GB, de;q=0.8", "en", "Similar to Massive Attack: ", "name an artist you like"},
+        {"de;q=0, fr;q=bad", "en", "Similar to Massive Attack: ", "name an artist you like"},
+    };
+    const QByteArray frame = "/e/cm?t=quorvix&l=st1&p=13&o=1&bg1=0000000&fc1=ffffff&lc1=7BC618&f=ifr";
+    for (const auto& c : cases) {
+        for (const QByteArray& query : {QByteArray("&search=Massive%20Attack&mode=music"), QByteArray("&search=ipod&mode=electronics")}) {
+            QByteArray request = "GET " + frame + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+            if (*c.acceptLanguage)
+                request += QByteArray("Accept-Language: ") + c.acceptLanguage + "\r\n";
+            const QString answer = QString::fromUtf8(rawExchange(fixture.service->port(), request + "\r\n", 5000));
+            EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << c.acceptLanguage;
+            EXPECT_TRUE(answer.contains(QStringLiteral("Content-Language: ") + c.language)) << c.acceptLanguage;
+            EXPECT_TRUE(answer.contains(QStringLiteral("<html lang=\"%1\">").arg(c.language))) << c.acceptLanguage;
+            const char* expected = query.contains("music") ? c.similarTo : c.welcome;
+            EXPECT_TRUE(answer.contains(QString::fromUtf8(expected))) << c.acceptLanguage << "\n" << answer.toStdString();
+        }
+    }
+    // An artist nobody knows, in German.
+    const QString none = QString::fromUtf8(rawExchange(fixture.service->port(),
+        "GET " + frame + "&search=Nobody%20Known%20Here&mode=music HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Accept-Language: de\r\n\r\n", 5000));
+    EXPECT_TRUE(none.contains(QStringLiteral("noch keine ähnlichen Künstler bekannt"))) << none.toStdString();
+}

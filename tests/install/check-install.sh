@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks what the desktop needs is where it looks:
 # the programs, a valid desktop file that handles corvale: links, the icon at every size, valid
-# AppStream metainfo, man pages that render without warnings, and the banner's module.
+# AppStream metainfo, and man pages that render without warnings.
 #   check-install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -44,7 +44,6 @@ for page in corvale corvale-service; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man_page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns about $page.1: $warnings"
 done
-[ -n "$(find "$prefix/lib" -path '*/corvale/libcorvale-banner.so')" ] || fail "the banner's web view module is missing"
 unit="$prefix/lib/systemd/user/corvale-service.service"
 [ -f "$unit" ] || fail "the service's user unit is missing"
 grep -qx "ExecStart=$prefix/bin/corvale-service" "$unit" || fail "the user unit does not name the installed program: $(grep ExecStart "$unit")"

@@ -28,7 +28,7 @@ launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:
 [ -f "$root/usr/share/applications/$launchable" ] || fail "the metainfo launches $launchable, which is missing"
 grep -qx 'ExecStart=/usr/bin/corvale-service' "$root/usr/lib/systemd/user/corvale-service.service" \
   || fail "the user unit does not name /usr/bin/corvale-service"
-[ -n "$(find "$root/usr/lib" -path '*/corvale/libcorvale-banner.so')" ] || fail "the banner's module is missing"
+! dpkg-deb -f "$deb" Depends | grep -qi 'libqt6web' || fail "the package depends on a browser engine"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on the Qt libraries it links"
 
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^(E|W): ' || true)
