@@ -3,6 +3,7 @@
 
 #include "Application/Correlation.h"
 #include "Application/CorrelationLookupNode.h"
+#include "Application/TaggedAnswerReader.h"
 #include "RKKit/RKExtensions/NSStringExtensions.h"
 
 #include "support/TestUtil.h"
@@ -22,7 +23,7 @@
 QList<TaggedRecord> parseTaggedAnswer(const QByteArray& body)
 {
     QList<TaggedRecord> records;
-    for (const Correlation& record : CorrelationLookupNode::parseCorrelations(QString::fromUtf8(body)))
+    for (const Correlation& record : TaggedAnswerReader::parseCorrelations(QString::fromUtf8(body)))
         records.append({record.name, record.rating, record.popularity});
     return records;
 }
