@@ -96,6 +96,40 @@ QString decodedName(QStringView text)
     return name;
 }
 
+// The attributes of a source element, `body` being the text between "<source" and its ">";
+// none when it names no source. Values are unescaped like names; unknown attributes are
+// passed over.
+std::optional<CorrelationSource> sourceIn(QStringView body)
+{
+    CorrelationSource source;
+    qsizetype i = 0;
+    while (i < body.size()) {
+        while (i < body.size() && (body[i].isSpace() || body[i] == QLatin1Char('/')))
+            ++i;
+        const qsizetype equals = body.indexOf(QLatin1Char('='), i);
+        if (equals < 0 || equals + 1 >= body.size())
+            break;
+        const QChar quote = body[equals + 1];
+        if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+            break;
+        const qsizetype end = body.indexOf(quote, equals + 2);
+        if (end < 0)
+            break;
+        const QStringView attribute = body.sliced(i, equals - i).trimmed();
+        const QStringView value = body.sliced(equals + 2, end - equals - 2);
+        if (attribute == QLatin1StringView("name"))
+            source.name = decodedName(value);
+        else if (attribute == QLatin1StringView("score"))
+            source.score = std::clamp(numberIn(value), 0.0f, 100.0f);
+        else if (attribute == QLatin1StringView("mbid"))
+            source.mbid = decodedName(value);
+        i = end + 1;
+    }
+    if (source.name.isEmpty())
+        return std::nullopt;
+    return source;
+}
+
 } // namespace
 
 // One pass over the text: every "<" is looked at once. A record is the text between one "<r>"
@@ -109,6 +143,8 @@ std::vector<Correlation> TaggedAnswerReader::parseCorrelations(QStringView xml)
     std::array<qsizetype, TagCount> first{};
     first.fill(-1);
     constexpr qsizetype tagLength = 3; // of an open tag, which is where the field's text starts
+    constexpr QLatin1StringView sourceTag("<source");
+    constexpr qsizetype maxSourceElementLength = 512;
     auto field = [&xml, &first](Tag open) -> std::optional<QStringView> {
         const qsizetype start = first[open];
         const qsizetype end = first[open + 1];
@@ -118,6 +154,7 @@ std::vector<Correlation> TaggedAnswerReader::parseCorrelations(QStringView xml)
     };
 
     std::vector<Correlation> correlations;
+    QList<CorrelationSource> sources; // of the current record
     int recordsStarted = 0; // the first is skipped, and nothing is read before it
     auto finishRecord = [&] {
         if (recordsStarted < 2)
@@ -131,6 +168,7 @@ std::vector<Correlation> TaggedAnswerReader::parseCorrelations(QStringView xml)
         record.name = decodedName(*name);
         record.rating = numberIn(*rating);
         record.popularity = numberIn(*popularity);
+        record.sources = std::move(sources);
         correlations.push_back(std::move(record));
     };
 
@@ -146,11 +184,26 @@ std::vector<Correlation> TaggedAnswerReader::parseCorrelations(QStringView xml)
             finishRecord();
             ++recordsStarted;
             first.fill(-1);
+            sources.clear();
             i += 2;
             continue;
         }
         if (recordsStarted < 2)
             continue;
+        if (c1 == u's' && xml.sliced(i).startsWith(sourceTag)) {
+            // A source element ends within a few hundred characters; one that does not is
+            // passed over, so a broken one never makes the scan go over the text again.
+            const QStringView element = xml.sliced(i + sourceTag.size()).left(maxSourceElementLength);
+            const qsizetype end = element.indexOf(QLatin1Char('>'));
+            if (end < 0 || (!element.isEmpty() && !element[0].isSpace() && element[0] != QLatin1Char('/')))
+                continue;
+            if (sources.size() < TaggedAnswerReader::maxSourcesPerRecord) {
+                if (auto source = sourceIn(element.left(end)))
+                    sources.append(std::move(*source));
+            }
+            i += sourceTag.size() + end;
+            continue;
+        }
         const bool close = c1 == u'/';
         const char16_t letter = close ? c2 : c1;
         if (at(i + (close ? 3 : 2)) != u'>')

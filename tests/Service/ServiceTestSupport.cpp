@@ -41,8 +41,18 @@ bool isWellFormedAnswer(const QByteArray& body, const QString& artist)
         if (xml.name() != QLatin1String("r"))
             return false;
         QStringList fields;
-        while (xml.readNextStartElement())
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("source") && fields.size() >= 3) {
+                // After the three fields: which source named the artist, and how strongly.
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QString score = attributes.value(QStringLiteral("score")).toString();
+                if (attributes.value(QStringLiteral("name")).isEmpty() || !number.match(score).hasMatch()
+                    || score.toDouble() > 100 || !xml.readElementText().isEmpty())
+                    return false;
+                continue;
+            }
             fields.append(xml.name().toString() + QLatin1Char('=') + xml.readElementText());
+        }
         if (fields.size() != 3 || !fields[0].startsWith(QLatin1String("a=")) || !fields[1].startsWith(QLatin1String("c="))
             || !fields[2].startsWith(QLatin1String("p=")))
             return false;
