@@ -159,7 +159,8 @@ SimilarArtistList ProviderRegistry::merged(const QList<ProviderList>& lists, con
             if (index < 0) {
                 index = artists.size();
                 artists.append({artist.name, 0, artist.popularity, artist.mbid});
-                byKey.insert(key, index); // the first of equal names keeps the key
+                if (!byKey.contains(key))
+                    byKey.insert(key, index); // the first of equal names keeps the key
             }
             SimilarArtist& merged = artists[index];
             const bool named = std::any_of(merged.sources.cbegin(), merged.sources.cend(),
