@@ -22,7 +22,7 @@ struct SimilarArtistSource {
 // providers named the artist and how strongly; a provider's own list leaves it empty.
 struct SimilarArtist {
     SimilarArtist() = default;
-    SimilarArtist(QString name, double rating, double popularity, QString mbid = {})
+    SimilarArtist(QString name, double rating, double popularity = 0, QString mbid = {})
         : name(std::move(name))
         , rating(rating)
         , popularity(popularity)
