@@ -4,14 +4,25 @@
 // One similar-artist record: the artist's name as the service spelled it, how similar it is
 // (larger is more similar) and how popular. A history record sums every rating received.
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
+
+// One source the service asked that named the artist: its name ("listenbrainz"), its own
+// score (0–100) and, when it knows it, the artist's MusicBrainz id.
+struct CorrelationSource {
+    QString name;
+    float score = 0.0f;
+    QString mbid;
+    bool operator==(const CorrelationSource&) const = default;
+};
 
 class Correlation {
 public:
     QString name;
     float rating = 0.0f;
     float popularity = 0.0f; // carried along; nothing reads it
+    QList<CorrelationSource> sources{}; // empty when the answer does not say
 };
 
 class HistoricalCorrelation : public Correlation {

@@ -33,8 +33,7 @@ public:
 
     // Parses the answer received so far.
     std::vector<Correlation> parseCorrelations() const;
-    // The tagged answer: records split at "<r>", the piece before the first and the first
-    // record skipped; in each later piece the first <a>…</a>, <c>…</c> and <p>…</p>.
+    // The tagged answer, read by TaggedAnswerReader.
     static std::vector<Correlation> parseCorrelations(QStringView xml);
 
     const URLConnection* connection() const { return m_connection.get(); }

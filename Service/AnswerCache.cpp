@@ -17,8 +17,12 @@ namespace {
 QByteArray encode(const SimilarArtistList& artists)
 {
     QJsonArray array;
-    for (const SimilarArtist& artist : artists)
-        array.append(QJsonArray{artist.name, artist.rating, artist.popularity});
+    for (const SimilarArtist& artist : artists) {
+        QJsonArray row{artist.name, artist.rating, artist.popularity};
+        if (!artist.mbid.isEmpty())
+            row.append(artist.mbid);
+        array.append(row);
+    }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
@@ -30,9 +34,12 @@ std::optional<SimilarArtistList> decode(const QByteArray& json)
     SimilarArtistList artists;
     for (const QJsonValue& value : document.array()) {
         const QJsonArray row = value.toArray();
-        if (row.size() != 3 || !row[0].isString() || !row[1].isDouble() || !row[2].isDouble())
+        // [name, rating, popularity], and the MusicBrainz id when one is known.
+        if (row.size() < 3 || row.size() > 4 || !row[0].isString() || !row[1].isDouble() || !row[2].isDouble()
+            || (row.size() == 4 && !row[3].isString()))
             return std::nullopt;
-        artists.append({row[0].toString(), row[1].toDouble(), row[2].toDouble()});
+        const QString mbid = row.at(3).toString();
+        artists.append({row[0].toString(), row[1].toDouble(), row[2].toDouble(), isMusicBrainzId(mbid) ? mbid : QString()});
     }
     return artists;
 }
@@ -76,23 +83,27 @@ bool AnswerCache::open(const QString& path)
         // A cache: after a power loss the last answers stored may be gone, never the file;
         // no flush to disk on every answer stored.
         && query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answers ("
-                                     "key TEXT PRIMARY KEY, artist TEXT NOT NULL, provider TEXT NOT NULL,"
-                                     "fetched INTEGER NOT NULL, popularity REAL NOT NULL, artists TEXT NOT NULL)"))
-        && query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS answers_by_age ON answers (fetched)"));
+        // One row per artist and provider, so each source's answer keeps its own age.
+        && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS source_answers ("
+                                     "key TEXT NOT NULL, provider TEXT NOT NULL, artist TEXT NOT NULL,"
+                                     "fetched INTEGER NOT NULL, popularity REAL NOT NULL, artists TEXT NOT NULL,"
+                                     "PRIMARY KEY (key, provider))"))
+        && query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS source_answers_by_age ON source_answers (fetched)"))
+        && adoptOlderAnswers(query);
     if (!ok) {
         db.close();
         return false;
     }
-    query.prepare(QStringLiteral("DELETE FROM answers WHERE fetched < ?"));
+    query.prepare(QStringLiteral("DELETE FROM source_answers WHERE fetched < ?"));
     query.addBindValue(QDateTime::currentSecsSinceEpoch() - keepDays * 86400);
     query.exec();
     trim(); // a file from a build with larger limits
     m_findQuery = std::make_unique<QSqlQuery>(db);
     m_findQuery->setForwardOnly(true);
     m_storeQuery = std::make_unique<QSqlQuery>(db);
-    if (!m_findQuery->prepare(QStringLiteral("SELECT artist, provider, fetched, popularity, artists FROM answers WHERE key = ?"))
-        || !m_storeQuery->prepare(QStringLiteral("INSERT OR REPLACE INTO answers (key, artist, provider, fetched, popularity, artists)"
+    if (!m_findQuery->prepare(QStringLiteral("SELECT artist, provider, fetched, popularity, artists FROM source_answers"
+                                             " WHERE key = ? ORDER BY fetched DESC, provider"))
+        || !m_storeQuery->prepare(QStringLiteral("INSERT OR REPLACE INTO source_answers (key, artist, provider, fetched, popularity, artists)"
                                                  " VALUES (?, ?, ?, ?, ?, ?)"))) {
         m_findQuery.reset();
         m_storeQuery.reset();
@@ -102,23 +113,53 @@ bool AnswerCache::open(const QString& path)
     return true;
 }
 
-std::optional<AnswerCache::Entry> AnswerCache::find(const QString& artist) const
+// A file written before answers were kept per source holds one row per artist in `answers`:
+// each row becomes its provider's row, once, and the old table goes.
+bool AnswerCache::adoptOlderAnswers(QSqlQuery& query)
 {
+    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'answers'")))
+        return false;
+    if (!query.next())
+        return true;
+    query.finish();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.transaction();
+    const bool moved = query.exec(QStringLiteral("INSERT OR IGNORE INTO source_answers (key, provider, artist, fetched, popularity, artists)"
+                                                 " SELECT key, provider, artist, fetched, popularity, artists FROM answers"))
+        && query.exec(QStringLiteral("DROP TABLE answers"));
+    if (!moved) {
+        qCWarning(lcServiceCache).noquote() << "cannot take over the answers of an older cache file:" << query.lastError().text();
+        db.rollback();
+        return true; // the older rows stay where they were; new answers are kept all the same
+    }
+    return db.commit();
+}
+
+QList<AnswerCache::Entry> AnswerCache::findAll(const QString& artist) const
+{
+    QList<Entry> entries;
     if (!m_findQuery)
-        return std::nullopt; // not even a cache in memory could be opened
+        return entries; // not even a cache in memory could be opened
     QSqlQuery& query = *m_findQuery;
     query.bindValue(0, foldArtistName(artist));
-    if (!query.exec() || !query.next()) {
+    if (!query.exec()) {
         query.finish();
-        return std::nullopt;
+        return entries;
     }
-    const auto artists = decode(query.value(4).toByteArray());
-    std::optional<Entry> entry;
-    if (artists) // an unreadable row is as good as absent: the next answer replaces it
-        entry = Entry{query.value(0).toString(), query.value(1).toString(),
-                      QDateTime::fromSecsSinceEpoch(query.value(2).toLongLong()), query.value(3).toDouble(), *artists};
+    while (query.next()) {
+        // An unreadable row is as good as absent: the next answer of its provider replaces it.
+        if (const auto artists = decode(query.value(4).toByteArray()))
+            entries.append(Entry{query.value(0).toString(), query.value(1).toString(),
+                                 QDateTime::fromSecsSinceEpoch(query.value(2).toLongLong()), query.value(3).toDouble(), *artists});
+    }
     query.finish(); // ends the read, so writers never wait for it
-    return entry;
+    return entries;
+}
+
+std::optional<AnswerCache::Entry> AnswerCache::find(const QString& artist) const
+{
+    const QList<Entry> entries = findAll(artist);
+    return entries.isEmpty() ? std::nullopt : std::optional<Entry>(entries.first());
 }
 
 void AnswerCache::store(const Entry& entry)
@@ -157,14 +198,14 @@ void AnswerCache::store(const Entry& entry)
 qint64 AnswerCache::rowCount() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return query.exec(QStringLiteral("SELECT COUNT(*) FROM answers")) && query.next() ? query.value(0).toLongLong() : 0;
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM source_answers")) && query.next() ? query.value(0).toLongLong() : 0;
 }
 
 // Removes the oldest rows until both limits hold.
 void AnswerCache::trim()
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*), TOTAL(LENGTH(CAST(artists AS BLOB)) + LENGTH(CAST(artist AS BLOB))) FROM answers"))
+    if (!query.exec(QStringLiteral("SELECT COUNT(*), TOTAL(LENGTH(CAST(artists AS BLOB)) + LENGTH(CAST(artist AS BLOB))) FROM source_answers"))
         || !query.next())
         return;
     m_storesSinceCount = 0;
@@ -180,10 +221,10 @@ void AnswerCache::trim()
     // Newest first, each row with the count and bytes of the rows up to it: every row past
     // either limit goes.
     query.prepare(QStringLiteral(
-        "DELETE FROM answers WHERE key IN (SELECT key FROM ("
-        " SELECT key, ROW_NUMBER() OVER newest AS n,"
+        "DELETE FROM source_answers WHERE rowid IN (SELECT id FROM ("
+        " SELECT rowid AS id, ROW_NUMBER() OVER newest AS n,"
         "  SUM(LENGTH(CAST(artists AS BLOB)) + LENGTH(CAST(artist AS BLOB))) OVER newest AS bytes"
-        " FROM answers WINDOW newest AS (ORDER BY fetched DESC, rowid DESC))"
+        " FROM source_answers WINDOW newest AS (ORDER BY fetched DESC, rowid DESC))"
         " WHERE n > ? OR bytes > ?)"));
     query.addBindValue(m_limits.maxRows);
     query.addBindValue(m_limits.maxBytes);

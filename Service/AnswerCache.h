@@ -4,6 +4,7 @@
 #include "Service/SimilarArtistProvider.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -11,8 +12,10 @@
 
 class QSqlQuery;
 
-// Answers that worked, in an SQLite file, keyed by the case-folded artist name. Entries are
-// kept past their freshness so they can still be served when every upstream fails. The file
+// Answers that worked, in an SQLite file, one per artist (by case-folded name) and provider,
+// each with the time it was fetched: one source's outage or late answer never touches what
+// the others said. Entries are kept past their freshness so they can still be served when
+// their upstream fails. The file
 // is bounded: past `maxRows` rows or `maxBytes` of stored answers, the oldest go first.
 class AnswerCache {
 public:
@@ -38,14 +41,18 @@ public:
     AnswerCache(const AnswerCache&) = delete;
     AnswerCache& operator=(const AnswerCache&) = delete;
 
+    // Every provider's entry for the name, the most recently fetched first.
+    QList<Entry> findAll(const QString& artist) const;
+    // The most recently fetched entry for the name, of whichever provider.
     std::optional<Entry> find(const QString& artist) const;
-    // Stores the entry, replacing one of the same name. A failure is logged once, when the
+    // Stores the entry, replacing one of the same name and provider. A failure is logged once, when the
     // cache starts failing, and once more when it works again; lookups go on either way.
     void store(const Entry& entry);
     qint64 rowCount() const;
 
 private:
     bool open(const QString& path);
+    bool adoptOlderAnswers(QSqlQuery& query);
     void trim();
 
     QString m_connection;

@@ -94,7 +94,7 @@ CorvaleService::CorvaleService(const ServiceConfig& config, QObject* parent)
             if (kind.name != name)
                 continue;
             if (SimilarArtistProvider* provider = kind.make(config, client))
-                m_registry->addProvider(provider);
+                m_registry->addProvider(provider, kind.deadlineMs(config));
         }
     }
 }

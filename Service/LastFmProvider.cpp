@@ -110,7 +110,8 @@ ProviderAnswer LastFmProvider::parse(const QByteArray& json, int* errorCode)
         if (name.isEmpty() || !ok || !std::isfinite(match))
             continue;
         const double rating = std::clamp(match, 0.0, 1.0) * 100.0;
-        similar.append({name, rating, rating});
+        const QString mbid = item.value(QStringLiteral("mbid")).toString(); // often empty
+        similar.append({name, rating, rating, isMusicBrainzId(mbid) ? mbid : QString()});
     }
     if (!items.isEmpty() && similar.isEmpty())
         return ProviderAnswer::failed(QStringLiteral("Last.fm: no readable similar artist"));

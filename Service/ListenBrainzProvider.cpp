@@ -7,18 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>
 
 namespace {
-
-bool isMbid(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
-    return pattern.match(text).hasMatch();
-}
 
 QString luceneQuoted(const QString& text)
 {
@@ -141,7 +134,7 @@ std::optional<ListenBrainzProvider::Match> ListenBrainzProvider::bestMatch(const
         const QString id = artist.value(QStringLiteral("id")).toString();
         const QString name = artist.value(QStringLiteral("name")).toString();
         const auto score = number(artist.value(QStringLiteral("score")));
-        if (!isMbid(id) || name.isEmpty() || !score || *score < minimumScore)
+        if (!isMusicBrainzId(id) || name.isEmpty() || !score || *score < minimumScore)
             continue;
         const bool exact = foldArtistName(name) == folded;
         // Highest score first; among equal scores, a name that matches exactly.
@@ -202,6 +195,7 @@ std::optional<SimilarArtistList> ListenBrainzProvider::parseSimilar(const QByteA
     struct Row {
         QString name;
         double score;
+        QString mbid;
     };
     QList<Row> read;
     double top = 0;
@@ -209,16 +203,16 @@ std::optional<SimilarArtistList> ListenBrainzProvider::parseSimilar(const QByteA
         const QJsonObject row = value.toObject();
         const QString name = row.value(QStringLiteral("name")).toString();
         const auto score = number(row.value(QStringLiteral("score")));
-        if (name.isEmpty() || !score || !std::isfinite(*score) || *score <= 0
-            || row.value(QStringLiteral("artist_mbid")).toString() == mbid)
+        const QString rowMbid = row.value(QStringLiteral("artist_mbid")).toString();
+        if (name.isEmpty() || !score || !std::isfinite(*score) || *score <= 0 || rowMbid == mbid)
             continue;
-        read.append({name, *score});
+        read.append({name, *score, isMusicBrainzId(rowMbid) ? rowMbid : QString()});
         top = std::max(top, *score);
     }
     if (!rows.isEmpty() && read.isEmpty())
         return std::nullopt; // rows of a shape we do not know: not an answer to keep
     SimilarArtistList similar;
     for (const Row& row : read)
-        similar.append({row.name, row.score / top * 100.0, popularity});
+        similar.append({row.name, row.score / top * 100.0, popularity, row.mbid});
     return similar;
 }

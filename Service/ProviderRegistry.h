@@ -21,15 +21,27 @@ struct LookupResult {
         Unavailable, // no provider could answer and nothing is cached
     };
     Kind kind = Kind::NotFound;
-    SimilarArtistList artists; // most similar first, 0–100, names safe to send
+    SimilarArtistList artists; // most similar first, 0–100, names safe to send, each with its sources
     double popularity = 0;     // of the asked artist
-    QString source;            // provider name, "cache" or "stale"
-    QDateTime freshUntil;      // when a found answer stops being fresh; invalid for the others
+    // Who gave the answer, for the X-Corvale-Source header: the providers asked now whose
+    // answers are in it, "cache" for fresh answers read from the cache and "stale" for older
+    // ones, in that order, separated by ","; "cache" alone when nobody was asked.
+    QString source;
+    QDateTime freshUntil; // when a found answer stops being fresh; invalid for the others
 };
 
-// Asks the providers in order until one finds the artist; answers from the cache while
-// they are fresh and from the stale cache when nothing else works. Lookups of the same
-// name that overlap share one upstream lookup.
+// One provider's list for the merge: its name and its cleaned similar artists.
+struct ProviderList {
+    QString provider;
+    SimilarArtistList artists;
+    double popularity = 0; // of the asked artist
+};
+
+// Asks every provider at once, each within its own deadline, and merges what they found.
+// Each provider's answer is cached on its own and used while it is fresh; a provider that
+// fails or is late contributes its last answer, however old, so one outage never takes the
+// others' answers away, and an answer that arrives after its deadline is still cached for the
+// next lookup. Lookups of the same name that overlap share one round of asking.
 class ProviderRegistry : public QObject {
     Q_OBJECT
 public:
@@ -37,13 +49,21 @@ public:
 
     static constexpr int maxResults = 50;
     static constexpr int maxNameLength = 500; // longer names from upstream are dropped
+    // A provider that did not know the artist is not asked again for it for this long (the
+    // names remembered are bounded, and forgotten all at once when the bound is reached).
     static constexpr int notFoundMemoryMs = 3600 * 1000;
     static constexpr int notFoundMemorySize = 2000;
+    // A merged answer that lacks a provider that failed is kept in front of the cache only
+    // this long, so the provider is asked again soon and fills in once it is back.
+    static constexpr int incompleteFreshSeconds = 300;
+    static constexpr int defaultDeadlineMs = 10000;
 
     ProviderRegistry(AnswerCache* cache, qint64 maxAgeSeconds, QObject* parent = nullptr);
     ~ProviderRegistry() override;
 
-    void addProvider(SimilarArtistProvider* provider); // takes ownership
+    // Takes ownership. A provider that has not called back within `deadlineMs` counts as failed
+    // for the lookup; its answer, if it comes later, is cached all the same.
+    void addProvider(SimilarArtistProvider* provider, int deadlineMs = defaultDeadlineMs);
     QStringList providerNames() const;
 
     void lookup(const QString& artist, Done done);
@@ -56,15 +76,25 @@ public:
     // non-characters, no U+FFFD (a sign of a broken encoding upstream) and no lone
     // surrogates. Characters outside the Basic Multilingual Plane are names like any other.
     static bool isSendableName(const QString& name);
+    // The providers' cleaned lists, in the order of asking, made into one answer (see the
+    // rule in ProviderRegistry.cpp).
+    static SimilarArtistList merged(const QList<ProviderList>& lists, const QString& asked);
 
 private:
     struct Lookup;
-    void tryProvider(const std::shared_ptr<Lookup>& lookup, qsizetype index);
-    void finish(const std::shared_ptr<Lookup>& lookup, const LookupResult& result);
+    struct Provider {
+        SimilarArtistProvider* provider = nullptr;
+        int deadlineMs = defaultDeadlineMs;
+    };
+    void ask(const std::shared_ptr<Lookup>& lookup, qsizetype index);
+    void settle(const std::shared_ptr<Lookup>& lookup, qsizetype index, const ProviderAnswer& answer);
+    void finish(const std::shared_ptr<Lookup>& lookup);
+    void rememberNotFound(const QString& provider, const QString& key);
+    bool knownNotFound(const QString& provider, const QString& key);
 
     AnswerCache* m_cache;
     qint64 m_maxAgeSeconds;
-    QList<SimilarArtistProvider*> m_providers;
-    QHash<QString, std::shared_ptr<Lookup>> m_running;  // folded name → lookup in progress
-    QHash<QString, QDeadlineTimer> m_notFound;          // folded name → remembered until
+    QList<Provider> m_providers;
+    QHash<QString, std::shared_ptr<Lookup>> m_running; // folded name → lookup in progress
+    QHash<QString, QDeadlineTimer> m_notFound;         // provider + folded name → remembered until
 };

@@ -16,6 +16,11 @@ struct ProviderKind {
     QString name;
     // The provider for the configuration; null (with a line in the log) when it cannot be used.
     std::function<SimilarArtistProvider*(const ServiceConfig&, UpstreamClient*)> make;
+    // Upstream requests one lookup makes one after the other: the provider's deadline is that
+    // many upstream time-outs (at least one).
+    int requestsInTurn = 1;
+
+    int deadlineMs(const ServiceConfig& config) const;
 };
 
 const QList<ProviderKind>& providerKinds();

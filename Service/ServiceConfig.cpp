@@ -23,7 +23,7 @@ struct Option {
 // One table for the options and the config-file keys.
 constexpr Option options[] = {
     {"listen", "ADDR:PORT", "Address to listen on (default 127.0.0.1:8642)."},
-    {"providers", "LIST", "Providers to ask, in order (default catalog,listenbrainz,lastfm)."},
+    {"providers", "LIST", "Providers to ask, all at once (default catalog,listenbrainz,lastfm)."},
     {"cache", "FILE", "SQLite file of cached answers."},
     {"cache-max-age", "SECONDS", "How long a cached answer counts as fresh (default 30 days)."},
     {"musicbrainz-url", "URL", "Base address of the MusicBrainz web service."},

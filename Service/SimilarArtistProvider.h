@@ -6,12 +6,35 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
-// One similar artist: rating on a 0–100 scale (most similar highest), popularity 0–100.
+// What one source said of a similar artist in a merged answer: its own score (0–100) and,
+// when it knows it, the artist's MusicBrainz id.
+struct SimilarArtistSource {
+    QString provider;
+    double score = 0;
+    QString mbid;
+    bool operator==(const SimilarArtistSource&) const = default;
+};
+
+// One similar artist: rating on a 0–100 scale (most similar highest), popularity 0–100, the
+// MusicBrainz id when the provider knows it. In a merged answer, `sources` says which
+// providers named the artist and how strongly; a provider's own list leaves it empty.
 struct SimilarArtist {
+    SimilarArtist() = default;
+    SimilarArtist(QString name, double rating, double popularity = 0, QString mbid = {})
+        : name(std::move(name))
+        , rating(rating)
+        , popularity(popularity)
+        , mbid(std::move(mbid))
+    {
+    }
+
     QString name;
     double rating = 0;
     double popularity = 0;
+    QString mbid;
+    QList<SimilarArtistSource> sources;
 };
 
 using SimilarArtistList = QList<SimilarArtist>;
@@ -51,3 +74,9 @@ public:
 
 // The one way names are compared everywhere: white space simplified, case folded.
 QString foldArtistName(const QString& name);
+// How names from different sources are matched when no MusicBrainz id tells: as folded
+// above, and also composed the same way and without the accents of Latin, Greek and Cyrillic
+// letters (combining marks U+0300–U+036F), so "Bjork" from one source is "Björk" from another.
+QString artistMatchKey(const QString& name);
+// A MusicBrainz id as the services write it: 36 characters of lower-case hex and dashes.
+bool isMusicBrainzId(const QString& text);

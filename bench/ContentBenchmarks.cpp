@@ -4,6 +4,7 @@
 #include "Application/CorrelationLookupNode.h"
 #include "Application/HistoryNode.h"
 #include "Application/MainNode.h"
+#include "Application/TaggedAnswerReader.h"
 #include "Platform/TextNumbers.h"
 #include "Platform/UserDefaults.h"
 #include "Service/TaggedAnswer.h"
@@ -117,9 +118,9 @@ void measureParsing(benchmark::State& state, const Input& input, Parse parse)
 void BM_parseCorrelations(benchmark::State& state)
 {
     const QString text = QString::fromUtf8(largeAnswer());
-    if (!sameRecords(CorrelationLookupNode::parseCorrelations(text), scanText(text)))
+    if (!sameRecords(TaggedAnswerReader::parseCorrelations(text), scanText(text)))
         state.SkipWithError("the parser and the reference scanner disagree");
-    measureParsing(state, text, [](const QString& input) { return CorrelationLookupNode::parseCorrelations(input); });
+    measureParsing(state, text, [](const QString& input) { return TaggedAnswerReader::parseCorrelations(input); });
 }
 BENCHMARK(BM_parseCorrelations)->Unit(benchmark::kMillisecond);
 

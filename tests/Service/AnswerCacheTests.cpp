@@ -68,18 +68,19 @@ TEST(AnswerCacheLimits, AFailingStoreIsLoggedOncePerFailure)
     const QString failing = QStringLiteral("cannot store answers");
 
     LogCapture log;
-    runOnFile(path, QStringLiteral("DROP TABLE answers"));
+    runOnFile(path, QStringLiteral("DROP TABLE source_answers"));
     for (int i = 0; i < 5; ++i)
         cache.store(entry(QStringLiteral("Lost %1").arg(i), 1));
     EXPECT_EQ(log.count(failing), 1) << qPrintable(log.lines().join(u'\n'));
 
-    runOnFile(path, QStringLiteral("CREATE TABLE answers (key TEXT PRIMARY KEY, artist TEXT NOT NULL, provider TEXT NOT NULL,"
-                                   "fetched INTEGER NOT NULL, popularity REAL NOT NULL, artists TEXT NOT NULL)"));
+    runOnFile(path, QStringLiteral("CREATE TABLE source_answers (key TEXT NOT NULL, provider TEXT NOT NULL, artist TEXT NOT NULL,"
+                                   "fetched INTEGER NOT NULL, popularity REAL NOT NULL, artists TEXT NOT NULL,"
+                                   "PRIMARY KEY (key, provider))"));
     cache.store(entry(QStringLiteral("Back"), 1));
     EXPECT_TRUE(cache.find(QStringLiteral("Back")));
     EXPECT_EQ(log.count(QStringLiteral("stores answers again")), 1);
 
-    runOnFile(path, QStringLiteral("DROP TABLE answers"));
+    runOnFile(path, QStringLiteral("DROP TABLE source_answers"));
     cache.store(entry(QStringLiteral("Lost again"), 1));
     cache.store(entry(QStringLiteral("Lost again too"), 1));
     EXPECT_EQ(log.count(failing), 2) << "a new failure is reported anew";

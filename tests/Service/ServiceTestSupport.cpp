@@ -3,6 +3,7 @@
 
 #include "Application/Correlation.h"
 #include "Application/CorrelationLookupNode.h"
+#include "Application/TaggedAnswerReader.h"
 #include "RKKit/RKExtensions/NSStringExtensions.h"
 
 #include "support/TestUtil.h"
@@ -22,7 +23,7 @@
 QList<TaggedRecord> parseTaggedAnswer(const QByteArray& body)
 {
     QList<TaggedRecord> records;
-    for (const Correlation& record : CorrelationLookupNode::parseCorrelations(QString::fromUtf8(body)))
+    for (const Correlation& record : TaggedAnswerReader::parseCorrelations(QString::fromUtf8(body)))
         records.append({record.name, record.rating, record.popularity});
     return records;
 }
@@ -40,8 +41,18 @@ bool isWellFormedAnswer(const QByteArray& body, const QString& artist)
         if (xml.name() != QLatin1String("r"))
             return false;
         QStringList fields;
-        while (xml.readNextStartElement())
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("source") && fields.size() >= 3) {
+                // After the three fields: which source named the artist, and how strongly.
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QString score = attributes.value(QStringLiteral("score")).toString();
+                if (attributes.value(QStringLiteral("name")).isEmpty() || !number.match(score).hasMatch()
+                    || score.toDouble() > 100 || !xml.readElementText().isEmpty())
+                    return false;
+                continue;
+            }
             fields.append(xml.name().toString() + QLatin1Char('=') + xml.readElementText());
+        }
         if (fields.size() != 3 || !fields[0].startsWith(QLatin1String("a=")) || !fields[1].startsWith(QLatin1String("c="))
             || !fields[2].startsWith(QLatin1String("p=")))
             return false;

@@ -27,7 +27,8 @@ QList<TaggedRecord> parseTaggedAnswer(const QByteArray& body);
 
 // True when the body is an answer in the tagged format and well-formed XML: declaration,
 // enclosing element, and only complete <r><a>…</a><c>…</c><p>…</p></r> records (numbers with
-// at most one decimal, ratings up to 100), the first naming `artist` with rating 100.
+// at most one decimal, ratings up to 100), each perhaps with empty <source name score/>
+// elements after its fields, the first naming `artist` with rating 100.
 bool isWellFormedAnswer(const QByteArray& body, const QString& artist);
 
 // The app's request, built with the app's own address encoder.

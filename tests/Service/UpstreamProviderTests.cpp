@@ -184,7 +184,11 @@ TEST_F(ListenBrainz, AnAnswerThatWorkedOnceStillWorksOfflineAfterARestart)
 TEST_F(ListenBrainz, KeepsAnsweringOtherClientsWhileAnUpstreamIsSlow)
 {
     fixture.config.upstreamTimeoutMs = 1500;
-    fixture.upstream.setHandler([](const HttpRequest&) { return silent(); });
+    // Silent for the two names of the slow lookups; every other name is quickly not found.
+    fixture.upstream.setHandler([](const HttpRequest& request) {
+        return request.target.contains("Tribute") || request.target.contains("Another") ? silent()
+                                                                                        : json(R"({"count":0,"artists":[]})");
+    });
     fixture.start(QStringLiteral("catalog,listenbrainz"));
 
     PendingGet slow(fixture.manager, similarUrl(fixture.base(), QStringLiteral("Portishead Tribute Band")));
@@ -238,7 +242,7 @@ TEST_F(ListenBrainz, SpacesMusicBrainzSearchesAndSharesOverlappingLookups)
 struct LastFmCase {
     const char* label;
     HttpReply reply;
-    const char* source;  // who answered "Madonna": lastfm or catalog
+    const char* source;  // who answered "Madonna": lastfm and catalog, or catalog alone
     bool askedAgain;     // whether the next lookup goes to Last.fm again
 };
 
@@ -249,7 +253,7 @@ protected:
     ServiceFixture fixture;
 };
 
-TEST_P(LastFm, ErrorsFallThroughToTheNextProviderAndKeyErrorsSwitchItOff)
+TEST_P(LastFm, ErrorsLeaveTheOtherProvidersAnswerAndKeyErrorsSwitchItOff)
 {
     const LastFmCase& c = GetParam();
     fixture.upstream.setHandler([&c](const HttpRequest&) { return c.reply; });
@@ -267,7 +271,7 @@ TEST_P(LastFm, ErrorsFallThroughToTheNextProviderAndKeyErrorsSwitchItOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LastFm, ::testing::Values(
-    LastFmCase{"Similar", json(Upstream::lastFmCher), "lastfm", true},
+    LastFmCase{"Similar", json(Upstream::lastFmCher), "lastfm,catalog", true},
     LastFmCase{"ArtistNotFound", json(Upstream::lastFmError(6, "The artist you supplied could not be found"), 400), "catalog", true},
     LastFmCase{"InvalidApiKey", json(Upstream::lastFmError(10, "Invalid API key - You must be granted a valid key by last.fm"), 403), "catalog", false},
     LastFmCase{"SuspendedApiKey", json(Upstream::lastFmError(26, "Suspended API key"), 403), "catalog", false},
