@@ -2,7 +2,6 @@
 #include "Application/CorrelationLookupNode.h"
 #include "Platform/LoggingCategories.h"
 
-#include "Application/AdView.h"
 #include "Application/Correlation.h"
 #include "Application/HistoryNode.h"
 #include "Application/ServiceAddress.h"
@@ -24,8 +23,7 @@ QString CorrelationLookupNode::urlPostfix()
 void CorrelationLookupNode::nodeWasSelected()
 {
     lookupCorrelations(primaryString());
-    if (AdView* banner = AdView::instance())
-        banner->setKeywords(primaryString());
+    showArtistInBrowser(primaryString());
 }
 
 void CorrelationLookupNode::lookupCorrelations(const QString& name)

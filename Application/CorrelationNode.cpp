@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/CorrelationNode.h"
 
-#include "Application/AdView.h"
 #include "Application/Correlation.h"
-#include "Application/MainNode.h"
 #include "Application/URLQueryNode.h"
 #include "RKKit/RKImages.h"
 
@@ -79,8 +77,7 @@ void CorrelationNode::nodeWasSelected()
         addNode(Node::node<iTunesMusicStoreNode>());
         addNode(Node::node<AcquisitionNode>());
     }
-    if (AdView* banner = AdView::instance())
-        banner->setKeywords(primaryString());
+    showArtistInBrowser(primaryString());
 }
 
 void CorrelationNode::doubleClickedNode()

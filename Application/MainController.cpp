@@ -50,8 +50,7 @@ QString MainController::addLookup(const QString& typed)
                                            << "characters: longer than" << maximumNameLength << "or holding control characters";
         return reason;
     }
-    if (const auto root = m_browserView->rootNode())
-        root->addNewLookupNodeWithStringAndSelect(name, true);
+    m_browserView->addLookup(name, true);
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include "Application/AdView.h"
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainController.h"
 #include "Application/Node.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_artistField->setAccessibleName(tr("Artist"));
     m_artistField->setClearButtonEnabled(true);
     connect(m_artistField, &QLineEdit::returnPressed, this, [this] { m_controller->addArtist(m_artistField); });
+    // The banner follows the artist the browser shows.
+    connect(m_browser, &BrowserView::artistShown, m_banner, &AdView::setKeywords);
 
     // Top pane: the field above the banner; bottom pane: the browser. Both framed.
     auto* header = new QWidget;

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class AdView;
-class BrowserView;
+class CVBrowserView;
 class MainController;
 class QLineEdit;
 class QMouseEvent;
@@ -22,7 +22,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    BrowserView* browserView() const { return m_browser; }
+    CVBrowserView* browserView() const { return m_browser; }
     MainController* controller() const { return m_controller; }
     QLineEdit* artistField() const { return m_artistField; }
     AdView* banner() const { return m_banner; }
@@ -44,7 +44,7 @@ private:
     void buildMenus();
     void restoreFrame();
 
-    BrowserView* m_browser;
+    CVBrowserView* m_browser;
     QLineEdit* m_artistField;
     AdView* m_banner;
     RKSplitView* m_split;

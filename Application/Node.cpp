@@ -2,7 +2,6 @@
 #include "Application/Node.h"
 
 #include "Application/Browser/BrowserView.h"
-#include "Application/MainNode.h"
 #include "RKKit/RKColor.h"
 #include "RKKit/RKGradient.h"
 #include "RKKit/RKImages.h"
@@ -102,9 +101,14 @@ void Node::selectRowInBrowserColumn(int row, int column) const
 
 void Node::addLookupInBrowser(const QString& name, bool select) const
 {
-    BrowserView* browser = browserView();
-    if (const auto root = browser ? browser->rootNode() : nullptr)
-        root->addNewLookupNodeWithStringAndSelect(name, select);
+    if (BrowserView* browser = browserView())
+        browser->addLookup(name, select);
+}
+
+void Node::showArtistInBrowser(const QString& name) const
+{
+    if (BrowserView* browser = browserView())
+        browser->artistWasShown(name);
 }
 
 void Node::mouseEnteredCurrentFrame(const QMouseEvent*, const QRectF&) {}

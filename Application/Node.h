@@ -148,6 +148,8 @@ protected:
     void selectRowInBrowserColumn(int row, int column) const;
     // The name becomes (or already is) a saved lookup, selected when asked.
     void addLookupInBrowser(const QString& name, bool select) const;
+    // The row shows this artist now: the browser tells whoever follows it (the banner).
+    void showArtistInBrowser(const QString& name) const;
 
     // Draws the label in (x + left + dx, y + dy, w − (left + right), h) of the frame, white on a
     // selected row or when shouldDrawAlternateText is set; shortened at the end when too long.

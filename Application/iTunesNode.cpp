@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/iTunesNode.h"
 
-#include "Application/AdView.h"
-#include "Application/MainNode.h"
 #include "Platform/LoggingCategories.h"
 #include "Platform/MusicPlayer.h"
 #include "Platform/UserDefaults.h"
@@ -99,8 +97,7 @@ void iTunesNode::addHeaderNodes()
 void iTunesNode::nodeWasSelected()
 {
     lookupCorrelations(secondaryString());
-    if (AdView* banner = AdView::instance())
-        banner->setKeywords(secondaryString());
+    showArtistInBrowser(secondaryString());
 }
 
 void iTunesNode::doubleClickedNode()

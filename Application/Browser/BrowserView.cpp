@@ -2,7 +2,7 @@
 #include "Application/Browser/BrowserView.h"
 
 #include "Application/Browser/MetaTableView.h"
-#include "Application/MainNode.h"
+#include "Application/Node.h"
 #include "RKKit/RKColor.h"
 #include "RKKit/RKExtensions/Events.h"
 #include "RKKit/RKTableScrollView.h"
@@ -18,12 +18,12 @@ MetaTableView* makeMetaTableView()
     return new MetaTableView;
 }
 
-MetaTableView* makeCVTableView()
+} // namespace
+
+MetaTableView* BrowserView::makeCVTableView()
 {
     return new CVTableView;
 }
-
-} // namespace
 
 BrowserView::BrowserView(QWidget* parent)
     : BrowserView(parent, &makeMetaTableView)
@@ -36,13 +36,30 @@ BrowserView::BrowserView(QWidget* parent, TableFactory tableClass)
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (int i = 0; i < numberOfColumns; ++i)
         createColumn(tableClass);
+    resizeSubviewsWithOldSize(QSize());
+}
 
-    auto root = Node::make<MainNode>();
-    root->m_browserView = this;
+void BrowserView::setRoot(const std::shared_ptr<Node>& root)
+{
+    if (const auto old = rootNode())
+        old->m_browserView = nullptr;
+    if (root)
+        root->m_browserView = this;
     setRootNodeInColumn(root, 0);
     // Row 0 is the caption strip: a selection by call is made whatever the row allows.
     m_metaviews[0]->selectRowByExtendingSelection(0, false);
-    resizeSubviewsWithOldSize(QSize());
+}
+
+void BrowserView::addLookup(const QString&, bool) {}
+
+bool BrowserView::canDeleteNode(const Node&) const
+{
+    return false;
+}
+
+void BrowserView::artistWasShown(const QString& name)
+{
+    Q_EMIT artistShown(name);
 }
 
 BrowserView::~BrowserView()
@@ -91,10 +108,10 @@ void BrowserView::redrawNode(const Node* node)
     }
 }
 
-std::shared_ptr<MainNode> BrowserView::rootNode() const
+std::shared_ptr<Node> BrowserView::rootNode() const
 {
     MetaTableView* table = tableAtIndex(0);
-    return table ? std::dynamic_pointer_cast<MainNode>(table->rootNode()) : nullptr;
+    return table ? table->rootNode() : nullptr;
 }
 
 MetaTableView* BrowserView::tableAtIndex(int index) const
@@ -202,7 +219,7 @@ void BrowserView::deleteKeyPressed(MetaTableView* table)
         return;
     const auto node = table->selectedNode();
     const auto root = rootNode();
-    if (!node || !root || !MainNode::isSavedLookup(*node))
+    if (!node || !root || !canDeleteNode(*node))
         return;
     root->removeNode(node.get());
     setRootNodeInColumn(nullptr, 1);
@@ -255,9 +272,4 @@ void BrowserView::paintEvent(QPaintEvent*)
         const QRect frame = m_views[j]->geometry();
         painter.fillRect(QRectF(frame.x() + frame.width(), frame.y(), 1, frame.height()), RKColor::grayColor80());
     }
-}
-
-CVBrowserView::CVBrowserView(QWidget* parent)
-    : BrowserView(parent, &makeCVTableView)
-{
 }

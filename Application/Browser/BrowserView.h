@@ -2,10 +2,11 @@
 #pragma once
 
 // The three-column browser: selecting a row in one column shows that row's node's children in
-// the next and empties the columns after it. It owns the root node through column 0's table,
-// carries out Left, Right, Escape, Delete and Tab between its columns, lays the columns out on
-// whole points and draws the one-point dividers between them. Nodes call back into it to
-// refresh, redraw and select; a node not attached under the root finds no browser.
+// the next and empties the columns after it. It owns the root node through column 0's table
+// (given by its specialisation), carries out Left, Right, Escape, Delete and Tab between its
+// columns, lays the columns out on whole points and draws the one-point dividers between them.
+// Nodes call back into it to refresh, redraw, select, add a lookup and name the artist they
+// show; a node not attached under the root finds no browser.
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class MainNode;
 class MetaTableView;
 class Node;
 class RKTableScrollView;
@@ -33,7 +33,16 @@ public:
     // Repaints the node's row in the first column (from the left) that shows it.
     void redrawNode(const Node* node);
     // Column 0's root.
-    std::shared_ptr<MainNode> rootNode() const;
+    std::shared_ptr<Node> rootNode() const;
+    // Makes the node column 0's root, attached to this browser, with its caption row selected.
+    void setRoot(const std::shared_ptr<Node>& root);
+    // Adds (or finds) the lookup of an artist name, selecting it when asked; this browser has
+    // no lookups of its own, its specialisation has.
+    virtual void addLookup(const QString& name, bool select);
+    // Whether Delete may remove the node from column 0; none may here.
+    virtual bool canDeleteNode(const Node& node) const;
+    // A node shows an artist: announced to whoever follows the browser's artist (the banner).
+    void artistWasShown(const QString& name);
     // The column's table; none beyond the last column.
     MetaTableView* tableAtIndex(int index) const;
     // The column of a table of this browser, -1 for any other.
@@ -68,9 +77,13 @@ public:
     // The scroll view holding the column's table.
     RKTableScrollView* scrollViewAtIndex(int index) const;
 
+Q_SIGNALS:
+    void artistShown(const QString& name);
+
 protected:
     using TableFactory = MetaTableView* (*)();
     BrowserView(QWidget* parent, TableFactory tableClass);
+    static MetaTableView* makeCVTableView();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -80,11 +93,4 @@ private:
 
     std::vector<QPointer<RKTableScrollView>> m_views;
     std::vector<QPointer<MetaTableView>> m_metaviews;
-};
-
-// The application's browser: its columns carry the metal header strip.
-class CVBrowserView : public BrowserView {
-    Q_OBJECT
-public:
-    explicit CVBrowserView(QWidget* parent = nullptr);
 };

@@ -245,7 +245,10 @@ TEST_F(HostileFrame, NeitherScriptsNorForeignPicturesNorFilesAreLoaded)
     QStringList asked;
     for (const QByteArray& target : server.requestTargets())
         asked << QString::fromLatin1(target).section(u'?', 0, 0);
-    EXPECT_EQ(asked, (QStringList{"/e/cm", "/e/cm", "/own.png", "/own.png"})) << "the default page, this one, and only the service's own pictures";
+    // The default page, shown at the start, may be given up before its request went out.
+    if (asked.size() == 4 && asked.first() == "/e/cm")
+        asked.removeFirst();
+    EXPECT_EQ(asked, (QStringList{"/e/cm", "/own.png", "/own.png"})) << "this page, and only the service's own pictures";
     EXPECT_EQ(log.count("is not the service's"), 3) << qPrintable(log.lines().join(u'\n'));
     const QImage own = banner.webView()->document()->resource(QTextDocument::ImageResource, QUrl("/own.png")).value<QImage>();
     EXPECT_EQ(own.pixelColor(0, 0), QColor(Qt::red));

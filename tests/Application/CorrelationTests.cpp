@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/AdView.h"
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/Correlation.h"
 #include "Application/CorrelationLookupNode.h"
@@ -110,7 +111,10 @@ TEST(Correlation, HistoryRecordsRoundTripThroughTheirDictionaryForm)
 TEST(Correlation, SelectingARowBuildsItsSearchLinksOnceAndTellsTheBannerEveryTime)
 {
     AdView banner;
+    CVBrowserView browser; // the banner follows the artists its rows show
+    QObject::connect(&browser, &BrowserView::artistShown, &banner, &AdView::setKeywords);
     auto container = Node::nodeWithPrimary<CorrelationContainerNode>("X");
+    browser.rootNode()->addNode(container);
     container->setCorrelations(records({{"Pink Floyd", 10}}));
     auto row = std::dynamic_pointer_cast<CorrelationNode>(container->nodes()[1]);
 
@@ -142,7 +146,7 @@ TEST(Correlation, SelectingARowBuildsItsSearchLinksOnceAndTellsTheBannerEveryTim
 TEST(Correlation, DoubleClickingAnArtistSelectsItsExistingLookupInAnyCase)
 {
     UserDefaults::standardUserDefaults().setObjectForKey(QStringList{"Pink Floyd"}, "CorrelationLookupNodes");
-    BrowserView browser;
+    CVBrowserView browser;
     auto root = browser.rootNode();
     ASSERT_EQ(root->nodes().size(), 6u);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/AdView.h"
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainNode.h"
 #include "Application/iTunesNode.h"
@@ -30,7 +31,7 @@ struct FollowerFixture : ::testing::Test {
     SimilarArtistServer server;
     std::vector<std::unique_ptr<MprisPlayerProcess>> players;
     std::unique_ptr<AdView> banner = std::make_unique<AdView>();
-    std::unique_ptr<BrowserView> browser;
+    std::unique_ptr<CVBrowserView> browser;
 
     void SetUp() override { ASSERT_TRUE(bus.isRunning()) << bus.errorText().toStdString(); }
 
@@ -40,7 +41,11 @@ struct FollowerFixture : ::testing::Test {
         EXPECT_TRUE(players.back()->isReady());
         return *players.back();
     }
-    void startBrowser() { browser = std::make_unique<BrowserView>(); }
+    void startBrowser()
+    {
+        browser = std::make_unique<CVBrowserView>();
+        QObject::connect(browser.get(), &BrowserView::artistShown, banner.get(), &AdView::setKeywords);
+    }
     std::shared_ptr<iTunesNode> follower() const { return std::dynamic_pointer_cast<iTunesNode>(browser->rootNode()->nodes().at(1)); }
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/HistoryNode.h"
 #include "Application/MainNode.h"
@@ -124,7 +125,7 @@ TEST(History, IncrementalRankingMatchesAFullSort)
 
 TEST(History, AnAnswerEmptiesTheThirdColumnOnward)
 {
-    BrowserView browser;
+    CVBrowserView browser;
     auto root = browser.rootNode();
     auto history = HistoryNode::instance();
     history->addCorrelations(records({{"Yes", 5}}));
@@ -154,7 +155,7 @@ TEST(History, LoadsAtTheFirstTurnOfTheEventLoop)
 
 TEST(History, StartsEmptyOnAFreshProfile)
 {
-    BrowserView browser;
+    CVBrowserView browser;
     auto history = HistoryNode::instance();
     EXPECT_EQ(history->secondaryString(), " ");
     spinEventLoop(20);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/AdView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/CorrelationLookupNode.h"
 #include "Application/HistoryNode.h"
 
@@ -56,7 +57,10 @@ TEST(Lookup, AnAnswerBecomesRatedRowsAndFeedsTheHistory)
     SimilarArtistServer server;
     server.answers["Pink Floyd"] = {{"Yes", 80}, {"Genesis", 60}, {"King Crimson", 40}};
     AdView banner;
+    CVBrowserView browser; // the banner follows the artists its rows show
+    QObject::connect(&browser, &BrowserView::artistShown, &banner, &AdView::setKeywords);
     auto entry = lookup("Pink Floyd");
+    browser.rootNode()->addNode(entry);
     entry->nodeWasSelected();
     EXPECT_EQ(banner.keywords(), "Pink Floyd");
     EXPECT_FALSE(entry->isLoaded());

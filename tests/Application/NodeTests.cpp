@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/CorrelationLookupNode.h"
 #include "Application/MainNode.h"
@@ -106,7 +107,7 @@ TEST(Node, StructuralRowsAreComplete)
 
 TEST(Node, NodesBelowTheRootFindTheBrowser)
 {
-    BrowserView browser;
+    CVBrowserView browser;
     auto root = browser.rootNode();
     ASSERT_NE(root, nullptr);
     auto a = Node::node();

@@ -3,6 +3,7 @@
 #include "Application/ArtistAlbumNode.h"
 #include "Application/BrondelNode.h"
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainNode.h"
 
@@ -186,7 +187,8 @@ TEST_F(PicksFixture, AlbumRowsBehaveLikeArtistRows)
 {
     AdView banner;
     UserDefaults::standardUserDefaults().setObjectForKey(QStringList(), "CorrelationLookupNodes");
-    BrowserView browser;
+    CVBrowserView browser;
+    QObject::connect(&browser, &BrowserView::artistShown, &banner, &AdView::setKeywords);
     auto albumRow = Node::node<ArtistAlbumNode>();
     albumRow->setArtist("Nick Drake");
     albumRow->setAlbum("Pink Moon");

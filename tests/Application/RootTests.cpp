@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/BrondelNode.h"
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/CorrelationLookupNode.h"
 #include "Application/HistoryNode.h"
@@ -21,16 +22,16 @@ namespace {
 // A browser in a shown, active window, so focus changes are real.
 struct ShownBrowser {
     QWidget window;
-    BrowserView* browser;
+    CVBrowserView* browser;
     ShownBrowser()
-        : browser(new BrowserView(&window))
+        : browser(new CVBrowserView(&window))
     {
         window.resize(600, 300);
         window.show();
         window.activateWindow();
         (void)QTest::qWaitForWindowActive(&window);
     }
-    MainNode& root() { return *browser->rootNode(); }
+    MainNode& root() { return *browser->mainNode(); }
     MetaTableView& column(int i) { return *browser->tableAtIndex(i); }
 };
 
@@ -38,7 +39,7 @@ struct ShownBrowser {
 
 TEST(Root, AFreshProfileHasTheFiveFixedEntries)
 {
-    BrowserView browser;
+    CVBrowserView browser;
     const auto root = browser.rootNode();
     ASSERT_EQ(root->nodes().size(), 5u);
     const auto& entries = root->nodes();
@@ -63,7 +64,7 @@ TEST(Root, AFreshProfileHasTheFiveFixedEntries)
 TEST(Root, SavedLookupsFollowTheFixedEntriesInSavedOrder)
 {
     UserDefaults::standardUserDefaults().setObjectForKey(QVariantList{"A", 7, "B", "A"}, "CorrelationLookupNodes");
-    BrowserView browser;
+    CVBrowserView browser;
     const auto root = browser.rootNode();
     ASSERT_EQ(root->nodes().size(), 8u) << "non-texts are passed over; duplicates stay";
     EXPECT_EQ(primaries(*root).mid(5), (QStringList{"A", "B", "A"}));
@@ -155,9 +156,9 @@ TEST(Root, QuittingStoresOnlyThePlainLookupsInRowOrder)
 {
     postApplicationWillTerminateOnQuit();
     UserDefaults::standardUserDefaults().setObjectForKey(QStringList{"B"}, "CorrelationLookupNodes");
-    BrowserView browser;
-    browser.rootNode()->addNewLookupNodeWithStringAndSelect("A", false);
-    browser.rootNode()->addNewLookupNodeWithStringAndSelect("C", false);
+    CVBrowserView browser;
+    browser.mainNode()->addNewLookupNodeWithStringAndSelect("A", false);
+    browser.mainNode()->addNewLookupNodeWithStringAndSelect("C", false);
     browser.rootNode()->removeNode(browser.rootNode()->nodes()[6].get()); // the user deleted "A"
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();

@@ -5,6 +5,7 @@
 // pointer and key actions a user performs on its columns.
 
 #include "Application/Browser/BrowserView.h"
+#include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainNode.h"
 #include "Application/MainWindow.h"
@@ -27,8 +28,8 @@ struct ShownWindow {
         window.activateWindow();
         (void)QTest::qWaitForWindowActive(&window);
     }
-    BrowserView& browser() { return *window.browserView(); }
-    MainNode& root() { return *browser().rootNode(); }
+    CVBrowserView& browser() { return *window.browserView(); }
+    MainNode& root() { return *browser().mainNode(); }
     MetaTableView& column(int i) { return *browser().tableAtIndex(i); }
 
     // The row's centre in its table's viewport, scrolled into view first.
