@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/TerminationSignals.h"
-#include "Platform/LoggingCategories.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,14 +26,14 @@ void quitOnTerminationSignals()
     if (signalPipe[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        qCWarning(lcApplication) << "no socket pair; the process ends without saving on signals";
+        std::fprintf(stderr, "%s: no socket pair; a signal ends the process without its quit path\n", qPrintable(QCoreApplication::applicationName()));
         return;
     }
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         if (::read(signalPipe[1], &byte, 1) == 1)
-            qCInfo(lcApplication) << "received signal" << int(byte) << "- quitting";
+            std::fprintf(stderr, "%s: received signal %d, quitting\n", qPrintable(QCoreApplication::applicationName()), int(byte));
         QCoreApplication::quit();
     });
 

@@ -15,7 +15,6 @@ RKTableScrollView::RKTableScrollView(QWidget* parent)
 
 void RKTableScrollView::setDocumentView(RKTableView* table)
 {
-    m_table = table;
     if (QWidget* header = table->headerView())
         layout()->addWidget(header);
     layout()->addWidget(table);

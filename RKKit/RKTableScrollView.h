@@ -14,8 +14,4 @@ class RKTableScrollView : public QWidget {
 public:
     explicit RKTableScrollView(QWidget* parent = nullptr);
     void setDocumentView(RKTableView* table);
-    RKTableView* documentView() const { return m_table; }
-
-private:
-    RKTableView* m_table = nullptr;
 };

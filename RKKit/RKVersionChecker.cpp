@@ -99,7 +99,6 @@ void RKVersionChecker::finishCheck(const std::optional<Feed>& feed, Decision dec
 
 void RKVersionChecker::showUpdatePanel(const Feed& feed)
 {
-    m_feed = feed;
     QMessageBox panel;
     panel.setIcon(QMessageBox::Information);
     panel.setWindowTitle(applicationName());

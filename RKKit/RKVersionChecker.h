@@ -43,9 +43,6 @@ public:
     void showUpdatePanel(const Feed& feed);
     void showNoUpdatePanel();
 
-    // The last feed a panel was shown for.
-    const Feed& lastFeed() const { return m_feed; }
-
     static QString applicationName();
     static QString applicationIdentifier();
     static QString applicationVersion();
@@ -59,5 +56,4 @@ private:
     void finishCheck(const std::optional<Feed>& feed, Decision decision);
 
     QString m_versionURL;
-    Feed m_feed;
 };

@@ -6,10 +6,11 @@
 #   Application/Browser/ RKKit/, Platform/, Application/Browser/, and of the nodes only Node.h
 #   Application/         anything but the browser, which only Node.cpp and the window (MainWindow
 #                        and its MainController) may include
-#   Service/             Service/ only (its own program)
+#   Service/             Service/ only (its own program), and Platform/TerminationSignals.h
 # and that the includes between the application's parts have no loop: a file and its header are
-# one part, the browser folder is one part, the banner and its accessible interface are one, and the one sanctioned way back, Node.cpp's calls to
-# its browser, is left out (tsort finds the loops).
+# one part, the browser folder is one part, the banner and its accessible interface are one,
+# and the one sanctioned way back, Node.cpp's calls to its browser, is left out (tsort finds
+# the loops).
 # Prints every include that breaks a rule or closes a loop and exits 1 when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,7 @@ check "RKKit/*.h RKKit/*.cpp RKKit/RKExtensions/*.h RKKit/RKExtensions/*.cpp" 'P
 check "Application/Browser/*.h Application/Browser/*.cpp" 'Platform/|RKKit/|Application/Browser/|Application/Node\.h' 'the browser knows the node base only'
 nodes=$(ls Application/*.h Application/*.cpp | grep -vE '^Application/(Node\.cpp|CVBrowserView\.(h|cpp)|MainWindow\.(h|cpp)|MainController\.(h|cpp))$')
 check "$nodes" 'Platform/|RKKit/|Application/[A-Za-z]+\.h' 'only Node.cpp and the window include the browser'
-check "Service/*.h Service/*.cpp" 'Service/' 'the service is a program of its own'
+check "Service/*.h Service/*.cpp" 'Service/|Platform/TerminationSignals\.h' 'the service is a program of its own'
 # The part a file belongs to: its path without the extension, the browser folder, or the banner
 # with its accessible interface.
 part() {
