@@ -94,8 +94,11 @@ std::vector<Row> sampleRows(std::vector<std::shared_ptr<Node>>& keep)
     add(album, 2);
     add(waiting);
 
-    // Search links: one under the pointer, one pressed, the rest at rest, icons on the last two.
+    // Search links under a caption with the sources' line: one under the pointer, one pressed,
+    // the rest at rest, pictures on the store links and the ones after the last separator; a
+    // link no application on this machine takes (normally Acquisition's) is dimmed.
     auto artist = Node::nodeWithPrimary<CorrelationNode>("Portishead");
+    artist->sources = {{"listenbrainz", 82, {}}, {"lastfm", 76, {}}, {"catalog", 0, {}, false}};
     artist->nodeWasSelected();
     keep.push_back(artist);
     const QRectF frame(0, 0, columnWidth, 23);
@@ -138,7 +141,8 @@ QImage paintPictures(qreal ratio)
 {
     const char* names[] = {"BrowserArrow", "BrowserArrowSelected", "BrowserArrowPartial", "StarWhite", "StarGray", "Link",
                            "LinkWhite", "AlbumPlaceholder", "AlbumShadow", "Acquisition", "itunes", "NothingFound",
-                           "registration", "music"};
+                           "registration", "music", "MusicBrainz", "ListenBrainz", "Bandcamp", "Wikipedia",
+                           "YouTube", "Discogs"};
     constexpr int gap = 6;
     int width = gap, height = 0;
     for (const char* name : names) {
