@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Paints one browser column holding every kind of row in each of its states (not selected,
 // selected in the focused table, selected in a table without focus, a link under the pointer
-// and pressed, a label shortened with "…", one to four stars, a cover and its placeholder) into
+// and pressed, a link nothing opens, a caption with its sources' line, a label shortened with
+// "…", one to four stars, a cover and its placeholder) into
 // PNG files at 1x and 2x, and every named picture at 1x and 3x, for looking at the drawing as a
 // user sees it.
 //
