@@ -17,6 +17,8 @@
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -402,6 +404,13 @@ TEST_F(Browsing, TheSourcesOfAnArtistAreShownInItsTooltipAndOverItsLinks)
     QAccessibleInterface* row = artists->child(shown.rowOf(1, "Tricky"));
     EXPECT_EQ(row->text(QAccessible::Name), "Tricky, 1 of 4 stars");
     EXPECT_EQ(row->text(QAccessible::Description), why);
+    // Resting the pointer on the row shows it.
+    const QPoint onTricky = shown.centreOfRow(1, shown.rowOf(1, "Tricky"));
+    QHelpEvent help(QEvent::ToolTip, onTricky, shown.column(1).viewport()->mapToGlobal(onTricky));
+    QApplication::sendEvent(shown.column(1).viewport(), &help);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), why);
+    QToolTip::hideText();
 
     // The caption over the links says it too, is heard as the column's heading, and is never
     // selected, by click, key or assistive technology.
