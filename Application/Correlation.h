@@ -9,11 +9,13 @@
 #include <QVariantMap>
 
 // One source the service asked that named the artist: its name ("listenbrainz"), its own
-// score (0–100) and, when it knows it, the artist's MusicBrainz id.
+// score (0–100) and, when it knows it, the artist's MusicBrainz id. A source element without a
+// score reads as score 0 with hasScore false, and is named without a number.
 struct CorrelationSource {
     QString name;
     float score = 0.0f;
     QString mbid;
+    bool hasScore = true;
     bool operator==(const CorrelationSource&) const = default;
 };
 

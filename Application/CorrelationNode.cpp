@@ -3,7 +3,9 @@
 
 #include "Application/Correlation.h"
 #include "Application/URLQueryNode.h"
+#include "RKKit/RKGradient.h"
 #include "RKKit/RKImages.h"
+#include "RKKit/RKText.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -24,6 +26,7 @@ void CorrelationContainerNode::setCorrelations(const std::vector<Correlation>& c
     for (const Correlation& record : correlations) {
         auto row = Node::nodeWithPrimary<CorrelationNode>(record.name);
         row->rating = record.rating;
+        row->sources = record.sources;
         addNode(row);
         if (record.rating < m_minRating)
             m_minRating = record.rating;
@@ -65,7 +68,13 @@ std::uint32_t CorrelationNode::nStars()
 void CorrelationNode::nodeWasSelected()
 {
     if (nodes().empty()) {
-        addNode(Node::nodeWithPrimary<TitleNode>(primaryString()));
+        // The caption is always the first row and the design's eight links follow it, so the
+        // links keep their places whether or not the caption has a sources' line.
+        auto caption = Node::nodeWithPrimary<ArtistTitleNode>(primaryString());
+        const QString why = sourcesText(sources);
+        if (!why.isEmpty())
+            caption->setSecondary(QCoreApplication::translate("CorrelationNode", "Sources: %1").arg(why));
+        addNode(caption);
         addNode(Node::node<GoogleNode>());
         addNode(Node::node<GoogleImagesNode>());
         addNode(Node::node<GoogleNewsNode>());
@@ -76,6 +85,14 @@ void CorrelationNode::nodeWasSelected()
         addNode(Node::node<SeparatorNode>());
         addNode(Node::node<iTunesMusicStoreNode>());
         addNode(Node::node<AcquisitionNode>());
+        // Links that work on any Linux desktop with a web browser.
+        addNode(Node::node<SeparatorNode>());
+        addNode(Node::node<MusicBrainzNode>());
+        addNode(Node::node<ListenBrainzNode>());
+        addNode(Node::node<BandcampNode>());
+        addNode(Node::node<WikipediaNode>());
+        addNode(Node::node<YouTubeNode>());
+        addNode(Node::node<DiscogsNode>());
     }
     showArtistInBrowser(primaryString());
 }
@@ -89,6 +106,69 @@ QString CorrelationNode::accessibleText() const
 {
     // What the row shows, or will show at its first draw; reading it keeps nothing.
     return QCoreApplication::translate("CorrelationNode", "%1, %2 of 4 stars").arg(Node::accessibleText()).arg(starsFromParent());
+}
+
+QString CorrelationNode::sourceDisplayName(const QString& name)
+{
+    if (name == QLatin1String("listenbrainz"))
+        return QStringLiteral("ListenBrainz");
+    if (name == QLatin1String("lastfm"))
+        return QStringLiteral("Last.fm");
+    if (name == QLatin1String("catalog"))
+        return QCoreApplication::translate("CorrelationNode", "Corvale's catalog");
+    return name;
+}
+
+QString CorrelationNode::sourcesText(const QList<CorrelationSource>& sources)
+{
+    QStringList parts;
+    for (const CorrelationSource& source : sources) {
+        const QString name = sourceDisplayName(source.name);
+        parts.append(source.hasScore ? QCoreApplication::translate("CorrelationNode", "%1 %2 %").arg(name).arg(std::lround(source.score)) : name);
+    }
+    return parts.join(QCoreApplication::translate("CorrelationNode", ", "));
+}
+
+namespace {
+
+bool isMusicBrainzId(const QString& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString CorrelationNode::musicBrainzId() const
+{
+    for (const CorrelationSource& source : sources) {
+        if (isMusicBrainzId(source.mbid))
+            return source.mbid.toLower();
+    }
+    return {};
+}
+
+const RKTextAttributes& ArtistTitleNode::secondaryAttributes() const { return RKText::textAttributes10(); }
+
+void ArtistTitleNode::drawWithFrameInView(QPainter& painter, const QRectF& frame, const QWidget* view)
+{
+    if (!secondary()) {
+        TitleNode::drawWithFrameInView(painter, frame, view);
+        return;
+    }
+    // One strip under both lines: the title where a one-line caption has it, the sources'
+    // line 13 points below, both centred.
+    RKGradient::metalHeaderGradient().drawGradientInRect(painter, frame);
+    drawLabelInFrame(painter, primaryLabel(), QRectF(frame.x(), frame.y(), frame.width(), 16), QSizeF(0, 1), 6, 6, true);
+    drawLabelInFrame(painter, secondaryLabel(), QRectF(frame.x(), frame.y() + 15, frame.width(), frame.height() - 15), QSizeF(0, 0), 6, 6, true);
 }
 
 float CorrelationNode::drawRightDecorationInFrame(QPainter& painter, const QRectF& frame)

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Application/Correlation.h"
 #include "Application/Node.h"
 
 #include <cstdint>
 #include <vector>
-
-class Correlation;
 
 // A node whose children are rated similar-artist rows; keeps the lowest and highest rating of
 // the rows added by the last setCorrelations.
@@ -28,6 +27,8 @@ private:
 class CorrelationNode : public Node {
 public:
     float rating = 0.0f;
+    // The sources that named the artist, as its record gave them; none from an older service.
+    QList<CorrelationSource> sources;
 
     // The stars this row shows, worked out from the parent's rating range the first time it
     // is asked for and kept from then on.
@@ -37,6 +38,19 @@ public:
 
     // The name and its stars: "Massive Attack, 3 of 4 stars".
     QString accessibleText() const override;
+    // Which sources named the artist and how strongly; none without sources.
+    QString toolTip() const override { return sourcesText(sources); }
+
+    // "ListenBrainz 82 %, Last.fm 76 %, Corvale's catalog": each source by its proper name, in
+    // the order given, with its score rounded to a whole number; a source without a score is
+    // named alone. Empty for no sources.
+    static QString sourcesText(const QList<CorrelationSource>& sources);
+    // "ListenBrainz", "Last.fm", "Corvale's catalog"; a name we do not know as it was sent.
+    static QString sourceDisplayName(const QString& name);
+    // The first MusicBrainz id a source gave that has the form of one (8-4-4-4-12 hexadecimal
+    // digits), lower-cased; empty when none did. The id goes into addresses, so nothing else
+    // is taken for one.
+    QString musicBrainzId() const;
 
     // Builds the search links the first time; hands the artist to the banner every time.
     void nodeWasSelected() override;
@@ -54,4 +68,17 @@ private:
     std::uint32_t starsFromParent() const;
 
     std::uint32_t m_nStars = 0;
+};
+
+// The caption over an artist's links: the artist's name on the metal strip and, when the
+// artist's record said which sources named it, a second line saying so ("Sources: ListenBrainz
+// 82 %, Last.fm 76 %"). Not selectable; a screen reader reads both lines as the column's heading.
+class ArtistTitleNode : public TitleNode {
+public:
+    // One line, or two with the sources' line (the secondary label).
+    float rowHeight() const override { return secondary() ? 29 : 16; }
+    const RKTextAttributes& secondaryAttributes() const override;
+    // The sources' line whole, which a narrow column shortens.
+    QString toolTip() const override { return secondaryString(); }
+    void drawWithFrameInView(QPainter& painter, const QRectF& frame, const QWidget* view) override;
 };

@@ -95,6 +95,8 @@ public:
 
     // What a screen reader says for the row: its labels, joined.
     virtual QString accessibleText() const;
+    // The row's tooltip, which a screen reader also reads as the row's description; none by default.
+    virtual QString toolTip() const { return {}; }
 
     virtual bool mightHaveSubnodes() const { return false; }
     virtual bool canSelectNode() const { return true; }
@@ -156,6 +158,7 @@ protected:
     void drawLabelInFrame(QPainter& painter, RKTableString* label, const QRectF& frame, QSizeF offset,
                           float left, float right, bool centered = false);
     RKTableString* primaryLabel() { return m_primary.get(); }
+    RKTableString* secondaryLabel() { return m_secondary.get(); }
 
     template <class T>
     std::shared_ptr<T> self()

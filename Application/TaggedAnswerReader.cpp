@@ -102,6 +102,7 @@ QString decodedName(QStringView text)
 std::optional<CorrelationSource> sourceIn(QStringView body)
 {
     CorrelationSource source;
+    source.hasScore = false;
     qsizetype i = 0;
     while (i < body.size()) {
         while (i < body.size() && (body[i].isSpace() || body[i] == QLatin1Char('/')))
@@ -117,12 +118,14 @@ std::optional<CorrelationSource> sourceIn(QStringView body)
             break;
         const QStringView attribute = body.sliced(i, equals - i).trimmed();
         const QStringView value = body.sliced(equals + 2, end - equals - 2);
-        if (attribute == QLatin1StringView("name"))
+        if (attribute == QLatin1StringView("name")) {
             source.name = decodedName(value);
-        else if (attribute == QLatin1StringView("score"))
+        } else if (attribute == QLatin1StringView("score")) {
             source.score = std::clamp(numberIn(value), 0.0f, 100.0f);
-        else if (attribute == QLatin1StringView("mbid"))
+            source.hasScore = true;
+        } else if (attribute == QLatin1StringView("mbid")) {
             source.mbid = decodedName(value);
+        }
         i = end + 1;
     }
     if (source.name.isEmpty())

@@ -5,9 +5,14 @@
 #include "Platform/URLConnection.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -22,9 +27,85 @@ bool isScheme(QStringView text)
     });
 }
 
+// The most bytes read of one mimeinfo.cache or desktop file: real ones are a few kilobytes, and
+// a huge file left in a folder must not hold the window up.
+constexpr qint64 maxHandlerFileBytes = 4 * 1024 * 1024;
+
+// The schemes named in a "MimeType=" value or a mimeinfo.cache line's key.
+void addSchemesOf(QStringView mimeTypes, QSet<QString>& schemes)
+{
+    constexpr QLatin1StringView prefix("x-scheme-handler/");
+    for (const QStringView type : mimeTypes.split(u';', Qt::SkipEmptyParts)) {
+        const QStringView trimmed = type.trimmed();
+        if (trimmed.startsWith(prefix, Qt::CaseInsensitive))
+            schemes.insert(trimmed.sliced(prefix.size()).toString().toLower());
+    }
+}
+
+QByteArray headOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(maxHandlerFileBytes) : QByteArray();
+}
+
+// Every scheme an application in the XDG applications folders takes.
+QSet<QString> readHandledSchemes()
+{
+    QSet<QString> schemes;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        const QDir dir(folder);
+        const QString cache = dir.filePath(QStringLiteral("mimeinfo.cache"));
+        if (QFile::exists(cache)) {
+            // "x-scheme-handler/itms=itunes.desktop;" under [MIME Cache]; a key without
+            // desktop files names no handler.
+            for (const QByteArray& line : headOf(cache).split('\n')) {
+                const QString text = QString::fromUtf8(line).trimmed();
+                const qsizetype equals = text.indexOf(u'=');
+                if (equals > 0 && !text.sliced(equals + 1).trimmed().isEmpty())
+                    addSchemesOf(QStringView(text).left(equals), schemes);
+            }
+            continue;
+        }
+        // A folder nobody ran update-desktop-database on (often the user's own): its files.
+        const QStringList files = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        for (const QString& name : files) {
+            for (const QByteArray& line : headOf(dir.filePath(name)).split('\n')) {
+                if (line.startsWith("MimeType="))
+                    addSchemesOf(QString::fromUtf8(line.mid(9)), schemes);
+            }
+        }
+    }
+    return schemes;
+}
+
+// The answers kept; none until the first question. Main thread only, as the rows that ask.
+std::optional<QSet<QString>>& handledSchemes()
+{
+    static std::optional<QSet<QString>> schemes;
+    return schemes;
+}
+
 } // namespace
 
 namespace DesktopLinks {
+
+bool hasApplicationForScheme(const QString& scheme)
+{
+    const QString key = scheme.toLower();
+    if (key == QLatin1String("http") || key == QLatin1String("https"))
+        return true;
+    if (key.isEmpty())
+        return false;
+    auto& schemes = handledSchemes();
+    if (!schemes)
+        schemes = readHandledSchemes();
+    return schemes->contains(key);
+}
+
+void forgetApplicationsForSchemes()
+{
+    handledSchemes().reset();
+}
 
 bool openAddress(const QString& address)
 {

@@ -14,4 +14,15 @@ namespace DesktopLinks {
 // character outside printable ASCII.
 bool openAddress(const QString& address);
 
+// Whether an application on this system takes links of the scheme (compared without regard to
+// case): http and https always; any other when a desktop file in the XDG applications folders
+// declares x-scheme-handler/<scheme>, as each folder's mimeinfo.cache lists it (or, in a
+// folder without one, as its desktop files' MimeType lines say). The folders are read once,
+// at the first question, and the answers kept: reading them costs a few milliseconds and
+// never starts a process, so a row may ask while it is painted.
+bool hasApplicationForScheme(const QString& scheme);
+// Forgets the kept answers; the next question reads the folders again (after the desktop's
+// applications changed, or in tests that set the XDG folders).
+void forgetApplicationsForSchemes();
+
 } // namespace DesktopLinks

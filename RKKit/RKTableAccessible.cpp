@@ -49,7 +49,7 @@ public:
     {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
             return {};
-        return t == QAccessible::Name ? m_table->accessibleTextOfRow(m_row) : QString();
+        return t == QAccessible::Name ? m_table->accessibleTextOfRow(m_row) : m_table->toolTipOfRow(m_row);
     }
     void setText(QAccessible::Text, const QString&) override {}
 

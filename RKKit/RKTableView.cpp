@@ -40,6 +40,12 @@ public:
             return m_table->typeAheadTextOfRow(index.row());
         case Qt::AccessibleTextRole:
             return m_table->accessibleTextOfRow(index.row());
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole: {
+            // No value at all for a row without one, so Qt shows no empty tooltip.
+            const QString text = m_table->toolTipOfRow(index.row());
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        }
         default:
             return {};
         }
@@ -142,6 +148,11 @@ bool RKTableView::tableViewShouldSelectRow(int) const
 }
 
 QString RKTableView::accessibleTextOfRow(int) const
+{
+    return {};
+}
+
+QString RKTableView::toolTipOfRow(int) const
 {
     return {};
 }

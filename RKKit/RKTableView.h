@@ -48,6 +48,8 @@ public:
     virtual bool tableViewShouldSelectRow(int row) const;
     // What a screen reader says for the row, and the text type-ahead matches.
     virtual QString accessibleTextOfRow(int row) const;
+    // What the row's tooltip says, and a screen reader as the row's description; none by default.
+    virtual QString toolTipOfRow(int row) const;
     // What the row is to a screen reader: its cell's role, an item without a cell.
     RKTableCell::RowRole accessibleRoleOfRow(int row) const;
     virtual QString typeAheadTextOfRow(int row) const;

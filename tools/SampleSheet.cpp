@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Paints one browser column holding every kind of row in each of its states (not selected,
 // selected in the focused table, selected in a table without focus, a link under the pointer
-// and pressed, a label shortened with "…", one to four stars, a cover and its placeholder) into
+// and pressed, a link nothing opens, a caption with its sources' line, a label shortened with
+// "…", one to four stars, a cover and its placeholder) into
 // PNG files at 1x and 2x, and every named picture at 1x and 3x, for looking at the drawing as a
 // user sees it.
 //
@@ -94,8 +95,11 @@ std::vector<Row> sampleRows(std::vector<std::shared_ptr<Node>>& keep)
     add(album, 2);
     add(waiting);
 
-    // Search links: one under the pointer, one pressed, the rest at rest, icons on the last two.
+    // Search links under a caption with the sources' line: one under the pointer, one pressed,
+    // the rest at rest, pictures on the store links and the ones after the last separator; a
+    // link no application on this machine takes (normally Acquisition's) is dimmed.
     auto artist = Node::nodeWithPrimary<CorrelationNode>("Portishead");
+    artist->sources = {{"listenbrainz", 82, {}}, {"lastfm", 76, {}}, {"catalog", 0, {}, false}};
     artist->nodeWasSelected();
     keep.push_back(artist);
     const QRectF frame(0, 0, columnWidth, 23);
@@ -138,7 +142,8 @@ QImage paintPictures(qreal ratio)
 {
     const char* names[] = {"BrowserArrow", "BrowserArrowSelected", "BrowserArrowPartial", "StarWhite", "StarGray", "Link",
                            "LinkWhite", "AlbumPlaceholder", "AlbumShadow", "Acquisition", "itunes", "NothingFound",
-                           "registration", "music"};
+                           "registration", "music", "MusicBrainz", "ListenBrainz", "Bandcamp", "Wikipedia",
+                           "YouTube", "Discogs"};
     constexpr int gap = 6;
     int width = gap, height = 0;
     for (const char* name : names) {

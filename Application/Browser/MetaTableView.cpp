@@ -65,6 +65,12 @@ QString MetaTableView::accessibleTextOfRow(int row) const
     return node ? node->accessibleText() : QString();
 }
 
+QString MetaTableView::toolTipOfRow(int row) const
+{
+    const auto node = nodeAtRow(row);
+    return node ? node->toolTip() : QString();
+}
+
 QString MetaTableView::typeAheadTextOfRow(int row) const
 {
     const auto node = nodeAtRow(row);

@@ -43,6 +43,7 @@ public:
     float heightOfRow(int row) const override;
     bool tableViewShouldSelectRow(int row) const override;
     QString accessibleTextOfRow(int row) const override;
+    QString toolTipOfRow(int row) const override;
     QString typeAheadTextOfRow(int row) const override;
 
     std::shared_ptr<Node> nodeAtRow(int row) const;

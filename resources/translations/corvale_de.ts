@@ -4,7 +4,7 @@
 <context>
     <name>AdView</name>
     <message>
-        <location filename="../../Application/AdView.cpp" line="51"/>
+        <location filename="../../Application/AdView.cpp" line="158"/>
         <source>Banner</source>
         <translation>Banner</translation>
     </message>
@@ -30,15 +30,35 @@
 <context>
     <name>CorrelationNode</name>
     <message>
-        <location filename="../../Application/CorrelationNode.cpp" line="18"/>
+        <location filename="../../Application/CorrelationNode.cpp" line="20"/>
         <location filename="../../Application/iTunesNode.cpp" line="96"/>
         <source>Similar to %1</source>
         <translation>Ähnlich wie %1</translation>
     </message>
     <message>
-        <location filename="../../Application/CorrelationNode.cpp" line="94"/>
+        <location filename="../../Application/CorrelationNode.cpp" line="78"/>
+        <source>Sources: %1</source>
+        <translation>Quellen: %1</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="111"/>
         <source>%1, %2 of 4 stars</source>
         <translation>%1, %2 von 4 Sternen</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="121"/>
+        <source>Corvale&apos;s catalog</source>
+        <translation>Corvales Katalog</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="130"/>
+        <source>%1 %2 %</source>
+        <translation>%1 %2 %</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="132"/>
+        <source>, </source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -248,49 +268,84 @@
 <context>
     <name>URLQueryNode</name>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="34"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="39"/>
         <source>%1 for %2</source>
         <translation>%1 nach %2</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="108"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="56"/>
+        <source>No application on this system opens these links.</source>
+        <translation>Keine Anwendung auf diesem System öffnet diese Links.</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="156"/>
         <source>Search Google</source>
         <translation>Bei Google suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="111"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="159"/>
         <source>Search Google Images</source>
         <translation>Bei Google Bilder suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="114"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="162"/>
         <source>Search Google News</source>
         <translation>Bei Google News suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="117"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="165"/>
         <source>Search Amazon.com</source>
         <translation>Bei Amazon.com suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="123"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="171"/>
         <source>Search Everything2</source>
         <translation>Bei Everything2 suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="126"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="174"/>
         <source>Search Rolling Stone</source>
         <translation>Bei Rolling Stone suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="132"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="180"/>
         <source>Search iTunes Music Store</source>
         <translation>Im iTunes Music Store suchen</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="143"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="194"/>
         <source>Search with Acquisition</source>
         <translation>Mit Acquisition suchen</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="202"/>
+        <source>MusicBrainz</source>
+        <translation>MusicBrainz</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="214"/>
+        <source>ListenBrainz</source>
+        <translation>ListenBrainz</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="227"/>
+        <source>Search Bandcamp</source>
+        <translation>Bei Bandcamp suchen</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="241"/>
+        <source>Search Wikipedia</source>
+        <translation>In der Wikipedia suchen</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="252"/>
+        <source>Search YouTube</source>
+        <translation>Bei YouTube suchen</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="260"/>
+        <source>Search Discogs</source>
+        <translation>Bei Discogs suchen</translation>
     </message>
 </context>
 </TS>

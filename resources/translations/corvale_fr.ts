@@ -4,7 +4,7 @@
 <context>
     <name>AdView</name>
     <message>
-        <location filename="../../Application/AdView.cpp" line="51"/>
+        <location filename="../../Application/AdView.cpp" line="158"/>
         <source>Banner</source>
         <translation>Bannière</translation>
     </message>
@@ -30,15 +30,35 @@
 <context>
     <name>CorrelationNode</name>
     <message>
-        <location filename="../../Application/CorrelationNode.cpp" line="18"/>
+        <location filename="../../Application/CorrelationNode.cpp" line="20"/>
         <location filename="../../Application/iTunesNode.cpp" line="96"/>
         <source>Similar to %1</source>
         <translation>Similaires à %1</translation>
     </message>
     <message>
-        <location filename="../../Application/CorrelationNode.cpp" line="94"/>
+        <location filename="../../Application/CorrelationNode.cpp" line="78"/>
+        <source>Sources: %1</source>
+        <translation>Sources : %1</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="111"/>
         <source>%1, %2 of 4 stars</source>
         <translation>%1, %2 étoiles sur 4</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="121"/>
+        <source>Corvale&apos;s catalog</source>
+        <translation>Catalogue de Corvale</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="130"/>
+        <source>%1 %2 %</source>
+        <translation>%1 %2 %</translation>
+    </message>
+    <message>
+        <location filename="../../Application/CorrelationNode.cpp" line="132"/>
+        <source>, </source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -248,49 +268,84 @@
 <context>
     <name>URLQueryNode</name>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="34"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="39"/>
         <source>%1 for %2</source>
         <translation>%1 pour %2</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="108"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="56"/>
+        <source>No application on this system opens these links.</source>
+        <translation>Aucune application de ce système n’ouvre ces liens.</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="156"/>
         <source>Search Google</source>
         <translation>Chercher sur Google</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="111"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="159"/>
         <source>Search Google Images</source>
         <translation>Chercher sur Google Images</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="114"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="162"/>
         <source>Search Google News</source>
         <translation>Chercher sur Google Actualités</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="117"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="165"/>
         <source>Search Amazon.com</source>
         <translation>Chercher sur Amazon.com</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="123"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="171"/>
         <source>Search Everything2</source>
         <translation>Chercher sur Everything2</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="126"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="174"/>
         <source>Search Rolling Stone</source>
         <translation>Chercher sur Rolling Stone</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="132"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="180"/>
         <source>Search iTunes Music Store</source>
         <translation>Chercher dans l’iTunes Music Store</translation>
     </message>
     <message>
-        <location filename="../../Application/URLQueryNode.cpp" line="143"/>
+        <location filename="../../Application/URLQueryNode.cpp" line="194"/>
         <source>Search with Acquisition</source>
         <translation>Chercher avec Acquisition</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="202"/>
+        <source>MusicBrainz</source>
+        <translation>MusicBrainz</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="214"/>
+        <source>ListenBrainz</source>
+        <translation>ListenBrainz</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="227"/>
+        <source>Search Bandcamp</source>
+        <translation>Chercher sur Bandcamp</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="241"/>
+        <source>Search Wikipedia</source>
+        <translation>Chercher sur Wikipédia</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="252"/>
+        <source>Search YouTube</source>
+        <translation>Chercher sur YouTube</translation>
+    </message>
+    <message>
+        <location filename="../../Application/URLQueryNode.cpp" line="260"/>
+        <source>Search Discogs</source>
+        <translation>Chercher sur Discogs</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "Application/CorrelationLookupNode.h"
 #include "Application/CorrelationNode.h"
 #include "Application/MainNode.h"
+#include "Application/TaggedAnswerReader.h"
 #include "Application/URLQueryNode.h"
 #include "Platform/UserDefaults.h"
 
@@ -120,7 +121,7 @@ TEST(Correlation, SelectingARowBuildsItsSearchLinksOnceAndTellsTheBannerEveryTim
 
     row->nodeWasSelected();
     EXPECT_EQ(banner.keywords(), "Pink Floyd");
-    ASSERT_EQ(row->nodes().size(), 11u);
+    ASSERT_EQ(row->nodes().size(), 18u);
     const auto& links = row->nodes();
     EXPECT_EQ(links[0]->primaryString(), "Pink Floyd");
     EXPECT_NE(std::dynamic_pointer_cast<TitleNode>(links[0]), nullptr);
@@ -134,11 +135,18 @@ TEST(Correlation, SelectingARowBuildsItsSearchLinksOnceAndTellsTheBannerEveryTim
     EXPECT_NE(std::dynamic_pointer_cast<SeparatorNode>(links[8]), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<iTunesMusicStoreNode>(links[9]), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<AcquisitionNode>(links[10]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SeparatorNode>(links[11]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MusicBrainzNode>(links[12]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ListenBrainzNode>(links[13]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<BandcampNode>(links[14]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<WikipediaNode>(links[15]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<YouTubeNode>(links[16]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DiscogsNode>(links[17]), nullptr);
 
     const auto first = links[1];
     banner.setKeywords("someone else");
     row->nodeWasSelected();
-    EXPECT_EQ(row->nodes().size(), 11u);
+    EXPECT_EQ(row->nodes().size(), 18u);
     EXPECT_EQ(row->nodes()[1], first) << "built once and kept";
     EXPECT_EQ(banner.keywords(), "Pink Floyd");
 }
@@ -166,4 +174,76 @@ TEST(Correlation, DoubleClickingAnArtistSelectsItsExistingLookupInAnyCase)
 
     auto detached = Node::nodeWithPrimary<CorrelationNode>("Nobody");
     detached->doubleClickedNode(); // no browser: nothing happens
+}
+
+TEST(Correlation, EachRowSaysWhichSourcesNamedItAndHowStrongly)
+{
+    // Well-formed answers come from the service's own writer; the source without a score
+    // (which the writer never sends) is typed by hand.
+    const auto written = [](QList<SimilarArtistSource> sources) {
+        SimilarArtist artist("Portishead", 50);
+        artist.sources = std::move(sources);
+        return QString::fromUtf8(taggedAnswer("Massive Attack", 100, {artist}));
+    };
+    const QString typed = QStringLiteral("<x><r><a>Massive Attack</a><c>100</c><p>1</p></r><r><a>Portishead</a><c>50</c><p>1</p>"
+                                         "<source name=\"listenbrainz\" score=\"82\"/><source name=\"lastfm\" score=\"76.4\"/>"
+                                         "<source name=\"catalog\"/></r></x>");
+    const struct {
+        const char* label;
+        QString answer;
+        QString why;
+    } cases[] = {
+        {"OldService", written({}), QString()},
+        {"OneSource", written({{"listenbrainz", 82.0, {}}}), "ListenBrainz 82 %"},
+        {"ScoresRoundedInOrderGiven", written({{"lastfm", 75.5, {}}, {"listenbrainz", 0.2, {}}}), "Last.fm 76 %, ListenBrainz 0 %"},
+        {"CatalogWithoutScore", typed, "ListenBrainz 82 %, Last.fm 76 %, Corvale's catalog"},
+        {"UnknownSourceAsSent", written({{"catalog", 100, {}}, {"spotify", 40, {}}}), "Corvale's catalog 100 %, spotify 40 %"},
+    };
+    for (const auto& c : cases) {
+        auto container = Node::nodeWithPrimary<CorrelationContainerNode>("Massive Attack");
+        container->setCorrelations(TaggedAnswerReader::parseCorrelations(c.answer));
+        ASSERT_EQ(container->nodes().size(), 2u) << c.label;
+        const auto row = std::dynamic_pointer_cast<CorrelationNode>(container->nodes()[1]);
+        EXPECT_EQ(row->toolTip(), c.why) << c.label;
+        EXPECT_EQ(row->accessibleText(), "Portishead, 4 of 4 stars") << c.label << ": the name stays what it was";
+
+        // The caption over the links: the name, and a second line with the sources when known.
+        row->nodeWasSelected();
+        const auto caption = std::dynamic_pointer_cast<ArtistTitleNode>(row->nodes().at(0));
+        ASSERT_NE(caption, nullptr) << c.label;
+        EXPECT_FALSE(caption->canSelectNode()) << c.label;
+        EXPECT_EQ(caption->rowRole(), RKTableCell::RowRole::Caption) << c.label;
+        EXPECT_EQ(caption->primaryString(), "Portishead") << c.label;
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(caption->secondary(), nullptr) << c.label << ": no line without sources";
+            EXPECT_EQ(caption->rowHeight(), 16.0f) << c.label;
+            EXPECT_EQ(caption->accessibleText(), "Portishead") << c.label;
+        } else {
+            EXPECT_EQ(caption->secondaryString(), "Sources: " + c.why) << c.label;
+            EXPECT_EQ(caption->accessibleText(), "Portishead, Sources: " + c.why) << c.label;
+            EXPECT_EQ(caption->toolTip(), "Sources: " + c.why) << c.label << ": the whole line, which a narrow column shortens";
+        }
+        EXPECT_NE(std::dynamic_pointer_cast<GoogleNode>(row->nodes().at(1)), nullptr) << c.label << ": the links keep their places";
+    }
+}
+
+TEST(Correlation, TheSourcesLineDrawsOnTheCaptionStripAtEveryRatio)
+{
+    auto plain = Node::nodeWithPrimary<ArtistTitleNode>("Portishead");
+    auto why = Node::nodeWithPrimary<ArtistTitleNode>("Portishead");
+    why->setSecondary("Sources: ListenBrainz 82 %, Last.fm 76 %");
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+        const QImage one = renderRow(*plain, 220, 0, ratio);
+        const QImage two = renderRow(*why, 220, 0, ratio);
+        ASSERT_EQ(two.height(), int(29 * ratio)) << ratio;
+        EXPECT_EQ(one.height(), int(16 * ratio)) << ratio;
+        const QImage band = two.copy(0, int(17 * ratio), two.width(), int(10 * ratio));
+        const QRgb strip = band.pixel(1, band.height() / 2);
+        int inked = 0;
+        for (int y = 0; y < band.height(); ++y) {
+            for (int x = 0; x < band.width(); ++x)
+                inked += qGray(band.pixel(x, y)) < qGray(strip) - 80 ? 1 : 0;
+        }
+        EXPECT_GT(inked, int(40 * ratio * ratio)) << ratio << ": the sources' line is drawn";
+    }
 }

@@ -131,7 +131,7 @@ TEST(History, AnAnswerEmptiesTheThirdColumnOnward)
     history->addCorrelations(records({{"Yes", 5}}));
     browser.tableAtIndex(0)->selectRowByExtendingSelection(3, false); // the history entry
     browser.tableAtIndex(1)->selectRowByExtendingSelection(1, false); // its row "Yes"
-    ASSERT_EQ(browser.tableAtIndex(2)->numberOfRows(), 11) << "the search links of Yes";
+    ASSERT_EQ(browser.tableAtIndex(2)->numberOfRows(), 18) << "the search links of Yes";
 
     history->addCorrelations({});
     EXPECT_EQ(browser.tableAtIndex(2)->numberOfRows(), 1) << "a placeholder";

@@ -198,7 +198,7 @@ TEST_F(PicksFixture, AlbumRowsBehaveLikeArtistRows)
     browser.rootNode()->nodes()[2]->addNode(albumRow); // under the picks entry
 
     albumRow->nodeWasSelected();
-    EXPECT_EQ(albumRow->nodes().size(), 11u);
+    EXPECT_EQ(albumRow->nodes().size(), 18u);
     EXPECT_EQ(albumRow->nodes()[0]->primaryString(), "Nick Drake");
     EXPECT_EQ(banner.keywords(), "Nick Drake");
 

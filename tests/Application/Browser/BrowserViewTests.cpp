@@ -10,12 +10,15 @@
 #include "RKKit/RKTableScrollView.h"
 
 #include "ApplicationTestSupport.h"
+#include "support/DesktopApplications.h"
 #include "support/OpenedLinks.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -91,7 +94,7 @@ TEST_F(Browsing, SelectionDrillsFromLookupToArtistToLinks)
     shown.click(1, shown.rowOf(1, "Portishead"));
     EXPECT_EQ(shown.selectedPrimary(1), "Portishead");
     EXPECT_EQ(shown.column(2).nodeAtRow(0)->primaryString(), "Portishead");
-    EXPECT_EQ(shown.column(2).numberOfRows(), 11);
+    EXPECT_EQ(shown.column(2).numberOfRows(), 18);
 
     // Another artist: column 2 switches, unselected and at the top.
     shown.column(2).verticalScrollBar()->setValue(20);
@@ -351,7 +354,7 @@ TEST_F(Browsing, ScreenReadersHearNamedColumnsAndRowsAndFollowTheSelection)
             ++separators;
         }
     }
-    EXPECT_EQ(separators, 2);
+    EXPECT_EQ(separators, 3);
 
     // The selection through the table interface, as assistive technology reads and sets it.
     QAccessibleTableInterface* table = artists->tableInterface();
@@ -382,6 +385,57 @@ TEST_F(Browsing, ScreenReadersHearNamedColumnsAndRowsAndFollowTheSelection)
 
 } // namespace
 
+
+TEST_F(Browsing, TheSourcesOfAnArtistAreShownInItsTooltipAndOverItsLinks)
+{
+    const DesktopApplications applications; // nothing takes the Acquisition client's links
+    SimilarArtist tricky("Tricky", 70);
+    tricky.sources = {{"listenbrainz", 82, {}}, {"lastfm", 76, {}}};
+    server.answers["Massive Attack"] = {{"Portishead", 90}, tricky};
+    ShownWindow shown;
+    openLookup(shown, "Massive Attack");
+    const auto toolTipOf = [&shown](int column, int row) {
+        return shown.column(column).model()->index(row, 0).data(Qt::ToolTipRole);
+    };
+    const QString why = QStringLiteral("ListenBrainz 82 %, Last.fm 76 %");
+    EXPECT_EQ(toolTipOf(1, shown.rowOf(1, "Tricky")).toString(), why);
+    EXPECT_FALSE(toolTipOf(1, shown.rowOf(1, "Portishead")).isValid()) << "an artist without sources has no tooltip";
+    QAccessibleInterface* artists = QAccessible::queryAccessibleInterface(&shown.column(1));
+    QAccessibleInterface* row = artists->child(shown.rowOf(1, "Tricky"));
+    EXPECT_EQ(row->text(QAccessible::Name), "Tricky, 1 of 4 stars");
+    EXPECT_EQ(row->text(QAccessible::Description), why);
+    // Resting the pointer on the row shows it.
+    const QPoint onTricky = shown.centreOfRow(1, shown.rowOf(1, "Tricky"));
+    QHelpEvent help(QEvent::ToolTip, onTricky, shown.column(1).viewport()->mapToGlobal(onTricky));
+    QApplication::sendEvent(shown.column(1).viewport(), &help);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), why);
+    QToolTip::hideText();
+
+    // The caption over the links says it too, is heard as the column's heading, and is never
+    // selected, by click, key or assistive technology.
+    shown.click(1, shown.rowOf(1, "Tricky"));
+    MetaTableView& links = shown.column(2);
+    ASSERT_GT(links.numberOfRows(), 1);
+    EXPECT_EQ(links.heightOfRow(0), 29.0f);
+    EXPECT_FALSE(links.tableViewShouldSelectRow(0));
+    QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(&links)->child(0);
+    EXPECT_EQ(caption->role(), QAccessible::Heading);
+    EXPECT_EQ(caption->text(QAccessible::Name), "Tricky, Sources: " + why);
+    EXPECT_FALSE(caption->state().selectable);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&links)->tableInterface()->selectRow(0));
+    shown.click(2, 0);
+    shown.key(2, Qt::Key_Home);
+    EXPECT_EQ(links.selectedRow(), -1);
+    EXPECT_EQ(shown.selectedPrimary(1), "Tricky");
+
+    // A link no application takes says so.
+    const int acquisition = shown.rowOf(2, "Search with Acquisition");
+    EXPECT_EQ(toolTipOf(2, acquisition).toString(), "No application on this system opens these links.");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&links)->child(acquisition)->text(QAccessible::Description),
+              "No application on this system opens these links.");
+    EXPECT_FALSE(toolTipOf(2, shown.rowOf(2, "Search Google")).isValid());
+}
 
 TEST_F(Browsing, AQuickWalkEndsOnTheSelectedEntrysRowsWhateverOrderTheAnswersCameIn)
 {
