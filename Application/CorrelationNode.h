@@ -50,7 +50,7 @@ public:
     // The first MusicBrainz id a source gave that has the form of one (8-4-4-4-12 hexadecimal
     // digits), lower-cased; empty when none did. The id goes into addresses, so nothing else
     // is taken for one.
-    QString musicBrainzId() const;
+    QString musicBrainzId() const override;
 
     // Builds the search links the first time; hands the artist to the banner every time.
     void nodeWasSelected() override;

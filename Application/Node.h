@@ -97,6 +97,9 @@ public:
     virtual QString accessibleText() const;
     // The row's tooltip, which a screen reader also reads as the row's description; none by default.
     virtual QString toolTip() const { return {}; }
+    // The MusicBrainz id of the artist the row stands for, when a source gave one; the link rows
+    // under an artist ask their parent for it.
+    virtual QString musicBrainzId() const { return {}; }
 
     virtual bool mightHaveSubnodes() const { return false; }
     virtual bool canSelectNode() const { return true; }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/URLQueryNode.h"
 
-#include "Application/CorrelationNode.h"
 #include "Platform/DesktopLinks.h"
 #include "Platform/LoggingCategories.h"
 #include "RKKit/RKExtensions/NSStringExtensions.h"
@@ -67,7 +66,7 @@ void URLQueryNode::nodeAction()
 
 QString URLQueryNode::parentMusicBrainzId() const
 {
-    const auto artist = std::dynamic_pointer_cast<CorrelationNode>(parentNode());
+    const auto artist = parentNode();
     return artist ? artist->musicBrainzId() : QString();
 }
 
