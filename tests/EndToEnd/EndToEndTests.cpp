@@ -48,6 +48,27 @@ struct VirtualDisplay {
     }
 };
 
+// A home of the test's own: a configuration folder with the settings given and a private
+// runtime folder. filePath() names a file in it.
+struct ScratchHome {
+    QTemporaryDir dir;
+    ScratchHome()
+    {
+        QDir(dir.path()).mkpath("config/corvale");
+        QDir(dir.path()).mkpath("runtime");
+        QFile::setPermissions(filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString filePath(const QString& name) const { return dir.filePath(name); }
+    // Writes the settings file; answers its path, or nothing when it could not be written.
+    QString settings(const QJsonObject& values) const
+    {
+        QFile file(filePath("config/corvale/defaults.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(values).toJson()) < 0)
+            return {};
+        return file.fileName();
+    }
+};
+
 // Runs a short command to its end; answers its standard output.
 QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int* exitCode = nullptr, int timeoutMs = 10000)
 {
@@ -72,16 +93,9 @@ TEST(EndToEnd, TypeALookupOpenALinkFromASecondLaunchAndKeepBothAfterSigterm)
     service.answers["Portishead"] = {{"Massive Attack", 90}, {"Tricky", 60}};
     service.answers["Pink Floyd"] = {{"Genesis", 80}, {"Yes", 40}};
 
-    QTemporaryDir home;
-    QDir(home.path()).mkpath("config/corvale");
-    QDir(home.path()).mkpath("runtime");
-    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString settings = home.filePath("config/corvale/defaults.json");
-    {
-        QFile file(settings);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"ServiceURL", service.baseUrl()}, {"ShowBanner", false}}).toJson());
-    }
+    ScratchHome home;
+    const QString settings = home.settings(QJsonObject{{"ServiceURL", service.baseUrl()}, {"ShowBanner", false}});
+    ASSERT_FALSE(settings.isEmpty());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", x.display);
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -159,16 +173,9 @@ TEST(EndToEnd, WithoutASessionBusASecondLaunchHandsItsLinkToTheFirst)
     // overwrite the other's saved lookups): the first listens in the runtime folder.
     SimilarArtistServer service;
     service.answers["Air"] = {{"Phoenix", 90}};
-    QTemporaryDir home;
-    QDir(home.path()).mkpath("config/corvale");
-    QDir(home.path()).mkpath("runtime");
-    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString settings = home.filePath("config/corvale/defaults.json");
-    {
-        QFile file(settings);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"ServiceURL", service.baseUrl()}, {"ShowBanner", false}, {"CorrelationLookupNodes", QJsonArray{"Low"}}}).toJson());
-    }
+    ScratchHome home;
+    const QString settings = home.settings(QJsonObject{{"ServiceURL", service.baseUrl()}, {"ShowBanner", false}, {"CorrelationLookupNodes", QJsonArray{"Low"}}});
+    ASSERT_FALSE(settings.isEmpty());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.insert("QT_QPA_PLATFORM", "offscreen");
