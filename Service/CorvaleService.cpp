@@ -82,6 +82,8 @@ CorvaleService::CorvaleService(const ServiceConfig& config, QObject* parent)
     }, this))
 {
     m_server->setRequestTimeoutMs(config.requestTimeoutMs);
+    // An answer kept in memory that lacked a late source gives way to the complete one.
+    connect(m_registry, &ProviderRegistry::lateAnswerCached, this, [this](const QString& artist) { m_hotAnswers.remove(artist); });
     QStringList hosts = loopbackHosts;
     hosts.append(config.address.toString());
     if (!config.publicUrl.isEmpty())

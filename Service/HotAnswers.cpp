@@ -20,6 +20,12 @@ std::optional<HotAnswers::Answer> HotAnswers::find(const QString& artist)
     return entry->answer;
 }
 
+void HotAnswers::remove(const QString& artist)
+{
+    if (const auto it = m_index.constFind(artist); it != m_index.constEnd())
+        erase(*it);
+}
+
 void HotAnswers::insert(const QString& artist, Answer answer, QDeadlineTimer fresh)
 {
     if (const auto it = m_index.constFind(artist); it != m_index.constEnd())

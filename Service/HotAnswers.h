@@ -35,6 +35,8 @@ public:
     std::optional<Answer> find(const QString& artist);
     // Keeps the answer until `fresh` expires, replacing one of the same name.
     void insert(const QString& artist, Answer answer, QDeadlineTimer fresh);
+    // Forgets the answer kept for exactly this name, if any.
+    void remove(const QString& artist);
     void clear();
 
     qsizetype size() const { return qsizetype(m_entries.size()); }

@@ -268,6 +268,7 @@ void ProviderRegistry::ask(const std::shared_ptr<Lookup>& lookup, qsizetype inde
         } else if (const auto entry = cachedEntry(lookup->artist, m_providers[index].provider->name(), answer)) {
             qCInfo(lcServiceUpstream).noquote() << entry->provider << "answered late for" << lookup->artist << "- cached for the next lookup";
             m_cache->store(*entry);
+            Q_EMIT lateAnswerCached(lookup->artist);
         }
     });
 }

@@ -80,6 +80,12 @@ public:
     // rule in ProviderRegistry.cpp).
     static SimilarArtistList merged(const QList<ProviderList>& lists, const QString& asked);
 
+
+Q_SIGNALS:
+    // A source answered after its deadline and its answer is now in the cache: an answer
+    // made without it, kept anywhere, can be made again more completely.
+    void lateAnswerCached(const QString& artist);
+
 private:
     struct Lookup;
     struct Provider {

@@ -196,6 +196,13 @@ TEST_F(EverySource, ALateSourceIsLeftOutThenFillsIn)
                                             [](const SimilarArtist& a) { return a.name == QLatin1String("Massive Attack"); });
     ASSERT_NE(massiveAttack, next->artists.cend());
     EXPECT_EQ(massiveAttack->sources.size(), 3);
+
+    // Asked again over HTTP at once: the answer kept in memory without the late source gave
+    // way, and the client hears all three.
+    const HttpResult again = fixture.similar(QStringLiteral("Portishead"));
+    const auto filledIn = TaggedAnswerReader::parseCorrelations(QString::fromUtf8(again.body));
+    ASSERT_NE(recordNamed(filledIn, QStringLiteral("Massive Attack")), nullptr);
+    EXPECT_EQ(recordNamed(filledIn, QStringLiteral("Massive Attack"))->sources.size(), 3) << again.source.constData();
 }
 
 // Each source's answer ages on its own: when one source is down, its last answer stands in
