@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,10 +16,13 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <sys/stat.h>
 
 namespace {
 
-// Reads a JSON object; an empty file is an empty object.
+// Reads a JSON object; an empty file is an empty object. Arrays and objects are kept as they
+// were parsed, not converted element by element: a long array that nobody reads, or that its
+// reader takes as JSON, costs no conversion, and is written back from the same data.
 bool parseJsonObject(const QByteArray& bytes, QSettings::SettingsMap& map)
 {
     if (bytes.trimmed().isEmpty())
@@ -28,8 +32,15 @@ bool parseJsonObject(const QByteArray& bytes, QSettings::SettingsMap& map)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        map.insert(it.key(), it.value().toVariant());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isArray())
+            map.insert(it.key(), QVariant::fromValue(value.toArray()));
+        else if (value.isObject())
+            map.insert(it.key(), QVariant::fromValue(value.toObject()));
+        else
+            map.insert(it.key(), value.toVariant());
+    }
     return true;
 }
 
@@ -111,6 +122,30 @@ QSettings::Format jsonFormat()
     return format;
 }
 
+// A stored value as readers see it: arrays and objects kept as parsed come out as lists and
+// maps, as every other value does.
+QVariant plainValue(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QJsonArray:
+        return stored.toJsonArray().toVariantList();
+    case QMetaType::QJsonObject:
+        return stored.toJsonObject().toVariantMap();
+    default:
+        return stored;
+    }
+}
+
+// Which file is at the path and whether it was written since: an atomic replace makes a new
+// file (another inode), an edit in place changes the size or the modification time.
+UserDefaults::FileStamp fileStampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {qint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
+}
+
 // A key name as a piece of a file name.
 QString fileNamePiece(const QString& key)
 {
@@ -144,6 +179,7 @@ UserDefaults::UserDefaults(const QString& filePath)
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     m_settings->setFallbacksEnabled(false);
+    m_syncedStamp = fileStampOf(filePath); // the settings read the file when made
 }
 
 UserDefaults::~UserDefaults()
@@ -155,17 +191,46 @@ QVariant UserDefaults::objectForKey(const QString& key) const
 {
     const QVariant stored = m_settings->value(key);
     if (stored.isValid())
-        return stored;
+        return plainValue(stored);
     return m_registered.value(key);
+}
+
+bool UserDefaults::isStored(const QVariant& value, const QString& key) const
+{
+    if (!m_settings->contains(key))
+        return !value.isValid();
+    const QVariant stored = m_settings->value(key);
+    if (stored.typeId() == QMetaType::QJsonArray && value.typeId() == QMetaType::QJsonArray)
+        return stored.toJsonArray() == value.toJsonArray();
+    return value.isValid() && plainValue(stored) == plainValue(value);
 }
 
 void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
 {
+    if (isStored(value, key))
+        return; // nothing to write: quitting unchanged leaves the file alone
     keepAsideIfMisTyped(key);
+    m_pending = true;
     if (!value.isValid())
         m_settings->remove(key);
     else
         m_settings->setValue(key, value);
+}
+
+std::optional<QJsonArray> UserDefaults::jsonArrayForKey(const QString& key) const
+{
+    const QVariant stored = m_settings->value(key);
+    if (stored.typeId() == QMetaType::QJsonArray)
+        return stored.toJsonArray();
+    const std::optional<QVariantList> list = arrayForKey(key);
+    if (!list)
+        return std::nullopt;
+    return QJsonArray::fromVariantList(*list);
+}
+
+void UserDefaults::setJsonArrayForKey(const QJsonArray& array, const QString& key)
+{
+    setObjectForKey(QVariant::fromValue(array), key);
 }
 
 std::optional<QVariantList> UserDefaults::arrayForKey(const QString& key) const
@@ -211,8 +276,7 @@ float UserDefaults::floatForKey(const QString& key) const
 
 void UserDefaults::setFloatForKey(float value, const QString& key)
 {
-    keepAsideIfMisTyped(key);
-    m_settings->setValue(key, double(value));
+    setObjectForKey(double(value), key);
 }
 
 void UserDefaults::noteMisTyped(const QString& key) const
@@ -229,7 +293,7 @@ void UserDefaults::keepAsideIfMisTyped(const QString& key)
         return;
     const QString aside = m_filePath + QLatin1Char('.') + fileNamePiece(key) + asideSuffix();
     QJsonObject kept;
-    kept.insert(key, QJsonValue::fromVariant(m_settings->value(key)));
+    kept.insert(key, QJsonValue::fromVariant(plainValue(m_settings->value(key))));
     QSaveFile file(aside);
     if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(kept).toJson(QJsonDocument::Indented)) >= 0 && file.commit())
         qCWarning(lcDefaults) << key << "held a value of the wrong kind; kept it in" << aside;
@@ -245,6 +309,13 @@ void UserDefaults::registerDefaults(const QVariantMap& fallbacks)
 
 bool UserDefaults::synchronize()
 {
+    // Nothing to write and nobody wrote the file since: what it holds is what the store holds,
+    // and reading two megabytes again would only cost time.
+    if (!m_pending && m_settings->status() == QSettings::NoError && m_syncedStamp.inode != 0
+        && m_syncedStamp == fileStampOf(m_filePath))
+        return true;
     m_settings->sync();
+    m_pending = false;
+    m_syncedStamp = fileStampOf(m_filePath);
     return m_settings->status() == QSettings::NoError;
 }
