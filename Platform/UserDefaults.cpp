@@ -16,6 +16,11 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
 #include <sys/stat.h>
 
 namespace {
@@ -105,12 +110,163 @@ bool readJsonObject(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
+// The file's text, laid out as QJsonDocument::Indented lays it out, written directly: the
+// document writer prints every number with a general-purpose conversion that falls back to
+// big-number arithmetic for most single-precision totals, and a history of twenty thousand
+// artists took it longer to write than everything else at quit.
+class JsonWriter {
+public:
+    explicit JsonWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
+
+    void writeString(QStringView text)
+    {
+        m_out += '"';
+        bool plain = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            for (const QChar c : text)
+                m_out += char(c.unicode());
+        } else {
+            // UTF-8 bytes of characters beyond ASCII are all 0x80 or above: only ASCII needs escaping.
+            for (const char byte : text.toUtf8()) {
+                switch (byte) {
+                case '"': m_out += "\\\""; break;
+                case '\\': m_out += "\\\\"; break;
+                case '\b': m_out += "\\b"; break;
+                case '\f': m_out += "\\f"; break;
+                case '\n': m_out += "\\n"; break;
+                case '\r': m_out += "\\r"; break;
+                case '\t': m_out += "\\t"; break;
+                default:
+                    if (static_cast<unsigned char>(byte) < 0x20) {
+                        char escaped[8];
+                        std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
+                        m_out += escaped;
+                    } else {
+                        m_out += byte;
+                    }
+                }
+            }
+        }
+        m_out += '"';
+    }
+
+    // The shortest text that reads back as the same double; whole numbers without a fraction,
+    // as the document writer prints them; a number JSON cannot hold as null, as it does too.
+    void writeNumber(const QJsonValue& value)
+    {
+        const double number = value.toDouble();
+        char text[40];
+        std::to_chars_result written{};
+        if (!std::isfinite(number)) {
+            m_out += "null";
+            return;
+        }
+        const qint64 whole = value.toInteger(0);
+        if (double(whole) == number)
+            written = std::to_chars(text, text + sizeof text, whole);
+        else
+            written = std::to_chars(text, text + sizeof text, number);
+        m_out.append(text, written.ptr - text);
+    }
+
+    void writeValue(const QJsonValue& value, int depth)
+    {
+        switch (value.type()) {
+        case QJsonValue::Bool: m_out += value.toBool() ? "true" : "false"; break;
+        case QJsonValue::Double: writeNumber(value); break;
+        case QJsonValue::String: writeString(value.toString()); break;
+        case QJsonValue::Array: writeArray(value.toArray(), depth); break;
+        case QJsonValue::Object: writeObject(value.toObject(), depth); break;
+        case QJsonValue::Null:
+        case QJsonValue::Undefined: m_out += "null"; break;
+        }
+    }
+
+    void writeArray(const QJsonArray& array, int depth)
+    {
+        if (array.isEmpty()) {
+            m_out += "[]";
+            return;
+        }
+        m_out += "[\n";
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            indent(depth + 1);
+            writeValue(array.at(i), depth + 1);
+            m_out += i + 1 < array.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        m_out += ']';
+    }
+
+    void writeObject(const QJsonObject& object, int depth)
+    {
+        if (object.isEmpty()) {
+            m_out += "{}";
+            return;
+        }
+        m_out += "{\n";
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            writeMember(it.key(), it.value(), depth + 1);
+            m_out += it + 1 != object.end() ? ",\n" : "\n";
+        }
+        indent(depth);
+        m_out += '}';
+    }
+
+    void writeMember(const QString& key, const QJsonValue& value, int depth)
+    {
+        indent(depth);
+        writeString(key);
+        m_out += ": ";
+        writeValue(value, depth);
+    }
+
+    void indent(int depth) { m_out.append(4 * depth, ' '); }
+
+private:
+    QByteArray& m_out;
+};
+
+// A stored value as JSON; arrays and objects kept as parsed are written from the same data.
+QJsonValue jsonValueOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QJsonArray:
+        return value.toJsonArray();
+    case QMetaType::QJsonObject:
+        return value.toJsonObject();
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+QByteArray jsonText(const QSettings::SettingsMap& map)
+{
+    QByteArray out;
+    out.reserve(4096);
+    JsonWriter writer(out);
+    out += "{\n";
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        writer.writeMember(it.key(), jsonValueOf(it.value()), 1);
+        out += std::next(it) != map.end() ? ",\n" : "\n";
+    }
+    out += "}\n";
+    return out;
+}
+
 bool writeJsonObject(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    if (device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0)
+    if (device.write(jsonText(map)) < 0)
         return false;
     rememberContents(filePathOf(device), map);
     return true;
