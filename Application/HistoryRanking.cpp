@@ -246,7 +246,10 @@ void HistoryRanking::rerank(std::vector<std::size_t> oldPositions, std::vector<s
     if (fullSort) {
         for (auto& record : added)
             m_ranking.push_back(std::move(record));
-        std::sort(m_ranking.begin(), m_ranking.end(), [](const auto& a, const auto& b) { return ranksBefore(*a, *b); });
+        // A stored ranking loads in ranking order already: one pass finds that out.
+        const auto before = [](const auto& a, const auto& b) { return ranksBefore(*a, *b); };
+        if (!std::is_sorted(m_ranking.begin(), m_ranking.end(), before))
+            std::sort(m_ranking.begin(), m_ranking.end(), before);
         return;
     }
     std::sort(oldPositions.begin(), oldPositions.end());

@@ -16,6 +16,8 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -93,12 +95,18 @@ void setAsideUnreadableFile(const QString& path)
         qCWarning(lcDefaults) << path << "is not valid JSON and could not be moved aside";
 }
 
+// The length of the file last read or written: the next text is about as long, and a buffer
+// grown step by step to two megabytes would be copied again and again.
+std::atomic<qsizetype> lastFileLength{0};
+
 // QSettings reads the file when the store is made and again before every write whenever the
 // file has changed on disk; both come here.
 bool readJsonObject(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QString path = filePathOf(device);
-    if (parseJsonObject(device.readAll(), map)) {
+    const QByteArray bytes = device.readAll();
+    lastFileLength.store(bytes.size());
+    if (parseJsonObject(bytes, map)) {
         rememberContents(path, map);
         return true;
     }
@@ -253,7 +261,8 @@ QJsonValue jsonValueOf(const QVariant& value)
 QByteArray jsonText(const QSettings::SettingsMap& map)
 {
     QByteArray out;
-    out.reserve(4096);
+    const qsizetype hint = lastFileLength.load();
+    out.reserve(std::max<qsizetype>(4096, hint + hint / 8));
     JsonWriter writer(out);
     out += "{\n";
     for (auto it = map.begin(); it != map.end(); ++it) {
@@ -261,6 +270,7 @@ QByteArray jsonText(const QSettings::SettingsMap& map)
         out += std::next(it) != map.end() ? ",\n" : "\n";
     }
     out += "}\n";
+    lastFileLength.store(out.size());
     return out;
 }
 
