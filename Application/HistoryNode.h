@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// "Your Recommendations": every answer any lookup receives is folded in here. Each artist's
-// ratings are summed, the artists are ranked by their totals, and the forty best are shown.
-// The ranking is stored at quit, its best `storedRecords` entries, and read back at the next
-// start. Storing merges: what this run received is added to the ranking stored now, so a
-// second instance (or any other writer) that saved meanwhile loses nothing.
+// "Your Recommendations": every answer any lookup receives is folded into the ranking
+// (`HistoryRanking`), and the forty best are shown as rows, the three best names as the
+// entry's second line. The ranking is stored under "HistoricalCorrelations" at quit and read
+// back at the next start; storing merges what this run received with what is stored then.
 
 #include "Application/Correlation.h"
 #include "Application/CorrelationNode.h"
-
-#include <QHash>
+#include "Application/HistoryRanking.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +17,7 @@ class HistoryNode : public CorrelationContainerNode {
 public:
     static constexpr std::size_t shownRows = 40;
     static constexpr std::size_t summaryNames = 3;
-    static constexpr std::size_t storedRecords = 20000;
+    static constexpr std::size_t storedRecords = HistoryRanking::storedRecords;
 
     // The one history of the process, made at first request.
     static std::shared_ptr<HistoryNode> instance();
@@ -36,34 +34,25 @@ public:
     // The forty best as rows, and the three best names as the second line.
     void createNodes();
     void loadDefaults();
+    // Adds what this run received to the stored ranking; when nothing was received, the stored
+    // ranking already holds everything and is left as it is.
     void saveDefaults();
     // Forgets every record; neither rebuilds the rows nor writes the store.
     void resetHistory();
 
+    const HistoryRanking& ranking() const { return m_ranking; }
     // The ranking, highest total first.
-    std::vector<HistoricalCorrelation> historicalCorrelations() const;
-    std::size_t historicalCorrelationCount() const { return m_ranking.size(); }
-    const HistoricalCorrelation* historicalCorrelationNamed(const QString& name) const;
+    std::vector<HistoricalCorrelation> historicalCorrelations() const { return m_ranking.historicalCorrelations(); }
+    std::size_t historicalCorrelationCount() const { return m_ranking.historicalCorrelationCount(); }
+    const HistoricalCorrelation* historicalCorrelationNamed(const QString& name) const
+    {
+        return m_ranking.historicalCorrelationNamed(name);
+    }
 
 private:
-    struct Record {
-        HistoricalCorrelation correlation;
-        quint64 serial = 0; // a fixed order among equal totals: the earlier-seen record first
-        bool changed = false;
-    };
-    static bool ranksBefore(const Record& a, const Record& b);
-    static std::vector<Correlation> storedCorrelations();
-    void fold(const std::vector<Correlation>& correlations);
-    // Puts the records that moved back in order: those at the old positions, whose totals
-    // changed, and the new ones; or sorts the whole list when many changed.
-    void rerank(std::vector<std::size_t> oldPositions, std::vector<std::unique_ptr<Record>> added, bool fullSort);
+    // Empties the columns from the third on and rebuilds the rows.
+    void rebuild();
 
-    std::vector<std::unique_ptr<Record>> m_ranking;
-    QHash<QString, Record*> m_nameToHistoricalCorrelation;
-    quint64 m_nextSerial = 0;
+    HistoryRanking m_ranking;
     bool m_loadScheduled = false;
-    // The ratings this run received, per name and in first-received order: what saving adds
-    // to the stored ranking.
-    std::vector<Correlation> m_received;
-    QHash<QString, std::size_t> m_receivedIndex;
 };

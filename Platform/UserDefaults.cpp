@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,10 +16,20 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
-// Reads a JSON object; an empty file is an empty object.
+// Reads a JSON object; an empty file is an empty object. Arrays and objects are kept as they
+// were parsed, not converted element by element: a long array that nobody reads, or that its
+// reader takes as JSON, costs no conversion, and is written back from the same data.
 bool parseJsonObject(const QByteArray& bytes, QSettings::SettingsMap& map)
 {
     if (bytes.trimmed().isEmpty())
@@ -28,8 +39,15 @@ bool parseJsonObject(const QByteArray& bytes, QSettings::SettingsMap& map)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        map.insert(it.key(), it.value().toVariant());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isArray())
+            map.insert(it.key(), QVariant::fromValue(value.toArray()));
+        else if (value.isObject())
+            map.insert(it.key(), QVariant::fromValue(value.toObject()));
+        else
+            map.insert(it.key(), value.toVariant());
+    }
     return true;
 }
 
@@ -77,12 +95,18 @@ void setAsideUnreadableFile(const QString& path)
         qCWarning(lcDefaults) << path << "is not valid JSON and could not be moved aside";
 }
 
+// The length of the file last read or written: the next text is about as long, and a buffer
+// grown step by step to two megabytes would be copied again and again.
+std::atomic<qsizetype> lastFileLength{0};
+
 // QSettings reads the file when the store is made and again before every write whenever the
 // file has changed on disk; both come here.
 bool readJsonObject(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QString path = filePathOf(device);
-    if (parseJsonObject(device.readAll(), map)) {
+    const QByteArray bytes = device.readAll();
+    lastFileLength.store(bytes.size());
+    if (parseJsonObject(bytes, map)) {
         rememberContents(path, map);
         return true;
     }
@@ -94,12 +118,165 @@ bool readJsonObject(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
+// The file's text, laid out as QJsonDocument::Indented lays it out, written directly: the
+// document writer prints every number with a general-purpose conversion that falls back to
+// big-number arithmetic for most single-precision totals, and a history of twenty thousand
+// artists took it longer to write than everything else at quit.
+class JsonWriter {
+public:
+    explicit JsonWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
+
+    void writeString(QStringView text)
+    {
+        m_out += '"';
+        bool plain = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            for (const QChar c : text)
+                m_out += char(c.unicode());
+        } else {
+            // UTF-8 bytes of characters beyond ASCII are all 0x80 or above: only ASCII needs escaping.
+            for (const char byte : text.toUtf8()) {
+                switch (byte) {
+                case '"': m_out += "\\\""; break;
+                case '\\': m_out += "\\\\"; break;
+                case '\b': m_out += "\\b"; break;
+                case '\f': m_out += "\\f"; break;
+                case '\n': m_out += "\\n"; break;
+                case '\r': m_out += "\\r"; break;
+                case '\t': m_out += "\\t"; break;
+                default:
+                    if (static_cast<unsigned char>(byte) < 0x20) {
+                        char escaped[8];
+                        std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
+                        m_out += escaped;
+                    } else {
+                        m_out += byte;
+                    }
+                }
+            }
+        }
+        m_out += '"';
+    }
+
+    // The shortest text that reads back as the same double; whole numbers without a fraction,
+    // as the document writer prints them; a number JSON cannot hold as null, as it does too.
+    void writeNumber(const QJsonValue& value)
+    {
+        const double number = value.toDouble();
+        char text[40];
+        std::to_chars_result written{};
+        if (!std::isfinite(number)) {
+            m_out += "null";
+            return;
+        }
+        const qint64 whole = value.toInteger(0);
+        if (double(whole) == number)
+            written = std::to_chars(text, text + sizeof text, whole);
+        else
+            written = std::to_chars(text, text + sizeof text, number);
+        m_out.append(text, written.ptr - text);
+    }
+
+    void writeValue(const QJsonValue& value, int depth)
+    {
+        switch (value.type()) {
+        case QJsonValue::Bool: m_out += value.toBool() ? "true" : "false"; break;
+        case QJsonValue::Double: writeNumber(value); break;
+        case QJsonValue::String: writeString(value.toString()); break;
+        case QJsonValue::Array: writeArray(value.toArray(), depth); break;
+        case QJsonValue::Object: writeObject(value.toObject(), depth); break;
+        case QJsonValue::Null:
+        case QJsonValue::Undefined: m_out += "null"; break;
+        }
+    }
+
+    void writeArray(const QJsonArray& array, int depth)
+    {
+        if (array.isEmpty()) {
+            m_out += "[]";
+            return;
+        }
+        m_out += "[\n";
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            indent(depth + 1);
+            writeValue(array.at(i), depth + 1);
+            m_out += i + 1 < array.size() ? ",\n" : "\n";
+        }
+        indent(depth);
+        m_out += ']';
+    }
+
+    void writeObject(const QJsonObject& object, int depth)
+    {
+        if (object.isEmpty()) {
+            m_out += "{}";
+            return;
+        }
+        m_out += "{\n";
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            writeMember(it.key(), it.value(), depth + 1);
+            m_out += it + 1 != object.end() ? ",\n" : "\n";
+        }
+        indent(depth);
+        m_out += '}';
+    }
+
+    void writeMember(const QString& key, const QJsonValue& value, int depth)
+    {
+        indent(depth);
+        writeString(key);
+        m_out += ": ";
+        writeValue(value, depth);
+    }
+
+    void indent(int depth) { m_out.append(4 * depth, ' '); }
+
+private:
+    QByteArray& m_out;
+};
+
+// A stored value as JSON; arrays and objects kept as parsed are written from the same data.
+QJsonValue jsonValueOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QJsonArray:
+        return value.toJsonArray();
+    case QMetaType::QJsonObject:
+        return value.toJsonObject();
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+QByteArray jsonText(const QSettings::SettingsMap& map)
+{
+    QByteArray out;
+    const qsizetype hint = lastFileLength.load();
+    out.reserve(std::max<qsizetype>(4096, hint + hint / 8));
+    JsonWriter writer(out);
+    out += "{\n";
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        writer.writeMember(it.key(), jsonValueOf(it.value()), 1);
+        out += std::next(it) != map.end() ? ",\n" : "\n";
+    }
+    out += "}\n";
+    lastFileLength.store(out.size());
+    return out;
+}
+
 bool writeJsonObject(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    if (device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0)
+    if (device.write(jsonText(map)) < 0)
         return false;
     rememberContents(filePathOf(device), map);
     return true;
@@ -109,6 +286,30 @@ QSettings::Format jsonFormat()
 {
     static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJsonObject, writeJsonObject);
     return format;
+}
+
+// A stored value as readers see it: arrays and objects kept as parsed come out as lists and
+// maps, as every other value does.
+QVariant plainValue(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QJsonArray:
+        return stored.toJsonArray().toVariantList();
+    case QMetaType::QJsonObject:
+        return stored.toJsonObject().toVariantMap();
+    default:
+        return stored;
+    }
+}
+
+// Which file is at the path and whether it was written since: an atomic replace makes a new
+// file (another inode), an edit in place changes the size or the modification time.
+UserDefaults::FileStamp fileStampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {qint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
 }
 
 // A key name as a piece of a file name.
@@ -144,6 +345,7 @@ UserDefaults::UserDefaults(const QString& filePath)
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     m_settings->setFallbacksEnabled(false);
+    m_syncedStamp = fileStampOf(filePath); // the settings read the file when made
 }
 
 UserDefaults::~UserDefaults()
@@ -155,17 +357,46 @@ QVariant UserDefaults::objectForKey(const QString& key) const
 {
     const QVariant stored = m_settings->value(key);
     if (stored.isValid())
-        return stored;
+        return plainValue(stored);
     return m_registered.value(key);
+}
+
+bool UserDefaults::isStored(const QVariant& value, const QString& key) const
+{
+    if (!m_settings->contains(key))
+        return !value.isValid();
+    const QVariant stored = m_settings->value(key);
+    if (stored.typeId() == QMetaType::QJsonArray && value.typeId() == QMetaType::QJsonArray)
+        return stored.toJsonArray() == value.toJsonArray();
+    return value.isValid() && plainValue(stored) == plainValue(value);
 }
 
 void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
 {
+    if (isStored(value, key))
+        return; // nothing to write: quitting unchanged leaves the file alone
     keepAsideIfMisTyped(key);
+    m_pending = true;
     if (!value.isValid())
         m_settings->remove(key);
     else
         m_settings->setValue(key, value);
+}
+
+std::optional<QJsonArray> UserDefaults::jsonArrayForKey(const QString& key) const
+{
+    const QVariant stored = m_settings->value(key);
+    if (stored.typeId() == QMetaType::QJsonArray)
+        return stored.toJsonArray();
+    const std::optional<QVariantList> list = arrayForKey(key);
+    if (!list)
+        return std::nullopt;
+    return QJsonArray::fromVariantList(*list);
+}
+
+void UserDefaults::setJsonArrayForKey(const QJsonArray& array, const QString& key)
+{
+    setObjectForKey(QVariant::fromValue(array), key);
 }
 
 std::optional<QVariantList> UserDefaults::arrayForKey(const QString& key) const
@@ -211,8 +442,7 @@ float UserDefaults::floatForKey(const QString& key) const
 
 void UserDefaults::setFloatForKey(float value, const QString& key)
 {
-    keepAsideIfMisTyped(key);
-    m_settings->setValue(key, double(value));
+    setObjectForKey(double(value), key);
 }
 
 void UserDefaults::noteMisTyped(const QString& key) const
@@ -229,7 +459,7 @@ void UserDefaults::keepAsideIfMisTyped(const QString& key)
         return;
     const QString aside = m_filePath + QLatin1Char('.') + fileNamePiece(key) + asideSuffix();
     QJsonObject kept;
-    kept.insert(key, QJsonValue::fromVariant(m_settings->value(key)));
+    kept.insert(key, QJsonValue::fromVariant(plainValue(m_settings->value(key))));
     QSaveFile file(aside);
     if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(kept).toJson(QJsonDocument::Indented)) >= 0 && file.commit())
         qCWarning(lcDefaults) << key << "held a value of the wrong kind; kept it in" << aside;
@@ -245,6 +475,13 @@ void UserDefaults::registerDefaults(const QVariantMap& fallbacks)
 
 bool UserDefaults::synchronize()
 {
+    // Nothing to write and nobody wrote the file since: what it holds is what the store holds,
+    // and reading two megabytes again would only cost time.
+    if (!m_pending && m_settings->status() == QSettings::NoError && m_syncedStamp.inode != 0
+        && m_syncedStamp == fileStampOf(m_filePath))
+        return true;
     m_settings->sync();
+    m_pending = false;
+    m_syncedStamp = fileStampOf(m_filePath);
     return m_settings->status() == QSettings::NoError;
 }

@@ -10,6 +10,7 @@
 // a stored value of the wrong kind for its reader ("CorrelationLookupNodes": "Portishead")
 // is written beside the store before it is replaced.
 
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -37,8 +38,13 @@ public:
 
     // The stored value, else the registered fallback, else an invalid QVariant ("none").
     QVariant objectForKey(const QString& key) const;
-    // Replaces the whole value; an invalid QVariant removes the key.
+    // Replaces the whole value; an invalid QVariant removes the key. A value equal to the one
+    // stored is not written again.
     void setObjectForKey(const QVariant& value, const QString& key);
+    // The stored array as JSON, without converting each element (for long arrays); none as
+    // for arrayForKey.
+    std::optional<QJsonArray> jsonArrayForKey(const QString& key) const;
+    void setJsonArrayForKey(const QJsonArray& array, const QString& key);
     // The stored array; none when the key is missing or its value is not an array (which is
     // then kept aside when the key is next written; likewise for texts and numbers).
     std::optional<QVariantList> arrayForKey(const QString& key) const;
@@ -49,17 +55,30 @@ public:
     void setFloatForKey(float value, const QString& key);
     // Fallbacks answered while a key has no stored value; never written to the file.
     void registerDefaults(const QVariantMap& fallbacks);
-    // Writes pending changes to disk now (atomically: a crash never leaves half a file).
+    // Writes pending changes to disk now (atomically: a crash never leaves half a file), and
+    // reads what another process wrote meanwhile. With nothing pending and the file as it was
+    // last read or written, it does nothing.
     bool synchronize();
+
+    struct FileStamp {
+        qint64 inode = 0;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
 
     QString filePath() const { return m_filePath; }
 
 private:
     void noteMisTyped(const QString& key) const;
+    bool isStored(const QVariant& value, const QString& key) const;
     void keepAsideIfMisTyped(const QString& key);
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
+    bool m_pending = false;  // a value set since the last synchronize
+    FileStamp m_syncedStamp; // the file as last read or written
     mutable QSet<QString> m_misTyped; // keys whose stored value a reader could not use
 };

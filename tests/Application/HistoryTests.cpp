@@ -3,6 +3,7 @@
 #include "Application/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/HistoryNode.h"
+#include "Application/HistoryRanking.h"
 #include "Application/MainNode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
@@ -81,7 +82,15 @@ TEST(History, EqualTotalsKeepAFixedOrder)
     EXPECT_EQ(rankedNames(*history), (QStringList{"first", "second", "third"}));
 }
 
-TEST(History, IncrementalRankingMatchesAFullSort)
+QStringList rankedNames(const HistoryRanking& ranking)
+{
+    QStringList names;
+    for (const auto& record : ranking.historicalCorrelations())
+        names.append(record.name);
+    return names;
+}
+
+TEST(HistoryRanking, IncrementalRankingMatchesAFullSort)
 {
     // Random answers with repeats, negative ratings and ties, checked against a plain sort of
     // the summed totals after every answer: small answers into a small history, and answers
@@ -94,8 +103,7 @@ TEST(History, IncrementalRankingMatchesAFullSort)
         int maxAnswer;
     } cases[] = {{400, 300, 1, 12}, {6000, 120, 50, 101}};
     for (const auto& c : cases) {
-        auto history = HistoryNode::instance();
-        history->resetHistory();
+        HistoryRanking ranking;
         QRandomGenerator random(1234);
         QHash<QString, float> totals;
         QHash<QString, int> firstSeen;
@@ -110,7 +118,7 @@ TEST(History, IncrementalRankingMatchesAFullSort)
                     firstSeen.insert(name, int(firstSeen.size()));
                 totals[name] += rating;
             }
-            history->addCorrelations(received);
+            ranking.addCorrelations(received);
 
             QStringList expected = totals.keys();
             std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
@@ -118,8 +126,72 @@ TEST(History, IncrementalRankingMatchesAFullSort)
                     return totals[a] > totals[b];
                 return firstSeen[a] < firstSeen[b];
             });
-            ASSERT_EQ(rankedNames(*history), expected) << c.names << " names, after answer " << round;
+            ASSERT_EQ(rankedNames(ranking), expected) << c.names << " names, after answer " << round;
         }
+    }
+}
+
+namespace {
+
+QJsonObject record(const QString& name, double rating)
+{
+    return {{"Name", name}, {"Rating", rating}};
+}
+
+QHash<QString, double> ratingsOf(const QJsonArray& array)
+{
+    QHash<QString, double> ratings;
+    for (const QJsonValue& value : array)
+        ratings.insert(value.toObject().value("Name").toString(), value.toObject().value("Rating").toDouble());
+    return ratings;
+}
+
+} // namespace
+
+TEST(HistoryRanking, StoringAddsWhatWasReceivedToWhatIsStoredNow)
+{
+    HistoryRanking ranking;
+    ranking.loadStored(QJsonArray{record("Kept", 9), record("Twice", 2), QJsonValue("not a record"), record("Twice", 2.5),
+                                  QJsonObject{{"Rating", 4}}, QJsonObject{{"Name", "Texted"}, {"Rating", "1.5"}}});
+    EXPECT_EQ(rankedNames(ranking), (QStringList{"Kept", "Twice", "Texted"})) << "a name stored twice is one record";
+    EXPECT_EQ(ranking.historicalCorrelationNamed("Twice")->rating, 4.5f);
+    EXPECT_FALSE(ranking.hasReceived()) << "what was loaded is stored already";
+
+    ranking.addCorrelations(records({{"Kept", 0.1f}, {"Mine", 3}}));
+    ASSERT_TRUE(ranking.hasReceived());
+    // Meanwhile another instance stored its own ranking.
+    const QJsonArray storedNow{record("Theirs", 7), record("Kept", 1), record("Dup", 1), record("Dup", 1)};
+    const QJsonArray merged = ranking.mergedWithStored(storedNow);
+    const QHash<QString, double> ratings = ratingsOf(merged);
+    EXPECT_EQ(ratings.size(), 4);
+    EXPECT_EQ(float(ratings.value("Kept")), 1.1f) << "their total, plus what this run received";
+    EXPECT_EQ(ratings.value("Kept"), 1.1) << "written as the shortest number that reads back the same";
+    EXPECT_EQ(ratings.value("Dup"), 2.0);
+    QStringList order;
+    for (const QJsonValue& value : merged)
+        order.append(value.toObject().value("Name").toString());
+    EXPECT_EQ(order, (QStringList{"Theirs", "Mine", "Dup", "Kept"})) << "in ranking order";
+    EXPECT_EQ(merged.first(), storedNow.first()) << "an element that did not change is kept as stored";
+
+    ranking.markStored();
+    EXPECT_FALSE(ranking.hasReceived());
+    EXPECT_EQ(ratingsOf(ranking.mergedWithStored(merged)), ratings) << "stored once, added once";
+}
+
+TEST(HistoryRanking, StoredNumbersReadBackAsTheSameTotals)
+{
+    // Totals as a history sums them, and the extremes: each stored number, read as the store
+    // reads it, is the very same single-precision total.
+    QRandomGenerator random(99);
+    std::vector<float> totals{0.1f, -0.0f, 1e-38f, 1.17549435e-38f, 1e-45f, 16777217.0f, FLT_MAX, -FLT_MAX, 3.3333333f};
+    for (int i = 0; i < 2000; ++i)
+        totals.push_back(float(random.bounded(1000)) / 10.0f + float(random.bounded(1000)) / 10.0f * float(random.bounded(7)));
+    for (const float total : totals) {
+        const QJsonValue number = HistoryRanking::storedElement("A", total).value("Rating");
+        ASSERT_TRUE(number.isDouble());
+        EXPECT_EQ(float(number.toDouble()), total) << total;
+        const QByteArray written = QJsonDocument(QJsonArray{number}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(float(QJsonDocument::fromJson(written).array().first().toDouble()), total) << written.constData();
     }
 }
 
@@ -236,11 +308,6 @@ QHash<QString, double> storedRatings()
     return ratings;
 }
 
-QJsonObject record(const QString& name, double rating)
-{
-    return {{"Name", name}, {"Rating", rating}};
-}
-
 } // namespace
 
 TEST(History, SavingMergesWithWhatAnotherInstanceStoredMeanwhile)
@@ -300,5 +367,7 @@ TEST(History, HugeRatingsStayFiniteAndAreStoredAsNumbers)
     ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
     for (const QJsonValue& value : readDefaultsFile().value("HistoricalCorrelations").toArray())
         EXPECT_TRUE(value.toObject().value("Rating").isDouble()) << "not null";
-    EXPECT_EQ(storedRatings().value("Huge"), double(FLT_MAX));
+    // Written as the shortest number that reads back as the same single-precision total.
+    EXPECT_EQ(float(storedRatings().value("Huge")), FLT_MAX);
+    EXPECT_EQ(float(storedRatings().value("Low")), -FLT_MAX);
 }

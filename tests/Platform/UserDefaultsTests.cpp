@@ -91,6 +91,64 @@ TEST(UserDefaults, ArraysComeBackWithTheirDictionariesAndNonArraysAreNone)
     EXPECT_EQ(reread.stringForKey("Text"), QString("not a list"));
 }
 
+TEST(UserDefaults, TheFileReadsBackAsWrittenWithThePlainDocumentReader)
+{
+    // Every kind of value the store holds, with the texts and numbers a writer gets wrong:
+    // what the file says must read back the same with QJsonDocument, as an older build reads it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.json");
+    const QJsonObject values{
+        {"Texts", QJsonArray{"", "plain", "quote \" backslash \\ slash /", "tab\tnew line\ncarriage\rbell\a\x01\x1f", "Bj\u00f6rk",
+                             QString::fromUtf8("坂本 龍一"), QString::fromUtf8("Кино 🎸"), "\u2028\u2029"}},
+        {"Numbers", QJsonArray{0, -0.0, 0.1, 1.0 / 3, double(0.1f), 125, -7, 1e300, -1e-300, 4.9e-324, 9007199254740993.0,
+                               qint64(1) << 60, -(qint64(1) << 62), 3.4028234663852886e38}},
+        {"Nested", QJsonArray{QJsonObject{{"Name", "a"}, {"Rating", 1.5}}, QJsonArray{}, QJsonObject{}, QJsonArray{QJsonArray{true}}}},
+        {"Flags", QJsonArray{true, false, QJsonValue::Null}},
+        {"Empty", QJsonObject{}},
+    };
+    {
+        UserDefaults defaults(path);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            defaults.setObjectForKey(it.value().toVariant(), it.key());
+        defaults.setFloatForKey(125.0f, "DrawerSplitHeight");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    QJsonObject expected = values;
+    expected.insert("DrawerSplitHeight", 125);
+    EXPECT_EQ(readJson(path), expected);
+    EXPECT_EQ(readJson(path).value("Numbers").toArray().at(11).toInteger(), qint64(1) << 60) << "large integers stay exact";
+
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.objectForKey("Nested"), values.value("Nested").toVariant()) << "arrays read as lists and maps";
+    EXPECT_EQ(reread.jsonArrayForKey("Texts"), values.value("Texts").toArray());
+    EXPECT_EQ(reread.floatForKey("DrawerSplitHeight"), 125.0f);
+}
+
+TEST(UserDefaults, AValueEqualToTheStoredOneLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.json");
+    UserDefaults defaults(path);
+    defaults.setObjectForKey(QVariantList{"A", "B"}, "CorrelationLookupNodes");
+    defaults.setFloatForKey(1.5f, "DrawerSplitHeight");
+    ASSERT_TRUE(defaults.synchronize());
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    UserDefaults next(path);
+    next.setObjectForKey(QVariantList{"A", "B"}, "CorrelationLookupNodes");
+    next.setFloatForKey(1.5f, "DrawerSplitHeight");
+    next.setObjectForKey(QVariant(), "Missing");
+    ASSERT_TRUE(next.synchronize());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+
+    next.setObjectForKey(QVariantList{"A"}, "CorrelationLookupNodes");
+    ASSERT_TRUE(next.synchronize());
+    EXPECT_EQ(UserDefaults(path).arrayForKey("CorrelationLookupNodes"), (QVariantList{"A"}));
+}
+
 TEST(UserDefaults, RegisteredFallbacksAreReadButNeverWritten)
 {
     QTemporaryDir dir;
