@@ -3,7 +3,7 @@
 
 #include "Application/AdView.h"
 #include "Application/Browser/BrowserView.h"
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainController.h"
 #include "Application/Node.h"

@@ -3,7 +3,7 @@
 // links repaints, the row geometry and painting of a 10,000-row column, and the time from a
 // click on a lookup whose answer is in to the painted similar-artist column.
 #include "Application/Browser/BrowserView.h"
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/Correlation.h"
 #include "Application/CorrelationNode.h"

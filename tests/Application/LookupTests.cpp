@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/AdView.h"
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 #include "Application/CorrelationLookupNode.h"
 #include "Application/HistoryNode.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/Browser/BrowserView.h"
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/CorrelationLookupNode.h"
 #include "Application/MainNode.h"

@@ -3,7 +3,7 @@
 #include "Application/ArtistAlbumNode.h"
 #include "Application/BrondelNode.h"
 #include "Application/Browser/BrowserView.h"
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainNode.h"
 

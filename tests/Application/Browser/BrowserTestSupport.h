@@ -5,7 +5,7 @@
 // pointer and key actions a user performs on its columns.
 
 #include "Application/Browser/BrowserView.h"
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/MainNode.h"
 #include "Application/MainWindow.h"

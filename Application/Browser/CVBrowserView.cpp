@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Application/CVBrowserView.h"
+#include "Application/Browser/CVBrowserView.h"
 
 #include "Application/MainNode.h"
 
