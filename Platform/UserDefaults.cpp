@@ -481,6 +481,13 @@ bool UserDefaults::synchronize()
         && m_syncedStamp == fileStampOf(m_filePath))
         return true;
     m_settings->sync();
+    // A file found unreadable on the way was moved aside, and the store kept what it had: write
+    // that back, or values set equal to what the store held would never reach the disk again.
+    if (m_settings->status() == QSettings::NoError && !QFileInfo::exists(m_filePath) && !m_settings->allKeys().isEmpty()) {
+        for (const QString& key : m_settings->allKeys())
+            m_settings->setValue(key, m_settings->value(key));
+        m_settings->sync();
+    }
     m_pending = false;
     m_syncedStamp = fileStampOf(m_filePath);
     return m_settings->status() == QSettings::NoError;

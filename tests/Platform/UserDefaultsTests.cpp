@@ -309,3 +309,23 @@ TEST(UserDefaults, AValueOfTheWrongKindIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(readJson(path).value("CorrelationLookupNodes").toArray().first().toString(), "Massive Attack");
     EXPECT_EQ(readJson(path).value("FollowedPlayer").toInt(), 7) << "read but not replaced: it stays where it is";
 }
+
+TEST(UserDefaults, AFileBrokenBeforeAnUnchangedWriteGetsTheStoresValuesBack)
+{
+    // Values set equal to what the store holds write nothing; but when the file turned out
+    // unreadable on the way (and was moved aside), the store's values must reach the disk again.
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, R"({"CorrelationLookupNodes": ["Portishead"], "DrawerSplitHeight": 125})");
+    {
+        UserDefaults defaults(path);
+        ASSERT_EQ(defaults.arrayForKey("CorrelationLookupNodes"), QVariantList{"Portishead"});
+        QFile broken(path);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("}]\"daehsitroP\"[ :\"sedoNpukooLnoitalerroC\"{ and more");
+        broken.close();
+        defaults.setObjectForKey(QStringList{"Portishead"}, "CorrelationLookupNodes");
+        defaults.setFloatForKey(125.0f, "DrawerSplitHeight");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_EQ(readJson(path).value("CorrelationLookupNodes").toArray(), QJsonArray{"Portishead"});
+}
