@@ -373,8 +373,11 @@ bool UserDefaults::isStored(const QVariant& value, const QString& key) const
 
 void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
 {
-    if (isStored(value, key))
-        return; // nothing to write: quitting unchanged leaves the file alone
+    // Nothing to write when the value is what the store holds and the file is still what the
+    // store read or wrote: quitting unchanged leaves the file alone. When the file changed
+    // meanwhile (another writer, or bytes that do not read), the value is written all the same.
+    if (isStored(value, key) && m_syncedStamp.inode != 0 && m_syncedStamp == fileStampOf(m_filePath))
+        return;
     keepAsideIfMisTyped(key);
     m_pending = true;
     if (!value.isValid())
