@@ -254,6 +254,8 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
         " ON CONFLICT(path) DO UPDATE SET size=excluded.size, mtime=excluded.mtime, readable=excluded.readable,"
         " artist=excluded.artist, album_artist=excluded.album_artist, album=excluded.album, title=excluded.title,"
         " disc=excluded.disc, track=excluded.track, seconds=excluded.seconds"));
+    // A text never binds as NULL: an absent tag is an empty one.
+    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     m_db.transaction();
@@ -273,10 +275,10 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
         upsert.addBindValue(file.size);
         upsert.addBindValue(file.mtime);
         upsert.addBindValue(readable ? 1 : 0);
-        upsert.addBindValue(track.artist);
-        upsert.addBindValue(track.albumArtist);
-        upsert.addBindValue(track.album);
-        upsert.addBindValue(track.title);
+        upsert.addBindValue(text(track.artist));
+        upsert.addBindValue(text(track.albumArtist));
+        upsert.addBindValue(text(track.album));
+        upsert.addBindValue(text(track.title));
         upsert.addBindValue(track.disc);
         upsert.addBindValue(track.track);
         upsert.addBindValue(track.seconds);
@@ -383,8 +385,8 @@ void LibraryScanner::storePlay(const PlayRecord& play)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO plays (artist, title, album, seconds_heard, played_at) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(play.artist);
-    q.addBindValue(play.title);
-    q.addBindValue(play.album);
+    q.addBindValue(play.title.isNull() ? QStringLiteral("") : play.title);
+    q.addBindValue(play.album.isNull() ? QStringLiteral("") : play.album);
     q.addBindValue(play.secondsHeard);
     q.addBindValue((play.playedAt.isValid() ? play.playedAt : QDateTime::currentDateTimeUtc()).toSecsSinceEpoch());
     if (!q.exec())
