@@ -5,8 +5,12 @@
 #include "Application/Browser/BrowserView.h"
 #include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
+#include "Application/LibraryMarks.h"
+#include "Application/LibraryProgressStrip.h"
 #include "Application/MainController.h"
+#include "Application/MusicFoldersDialog.h"
 #include "Application/Node.h"
+#include "Library/LibraryIndex.h"
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
 #include "RKKit/RKMetalBox.h"
@@ -55,6 +59,7 @@ MainWindow::MainWindow(QWidget* parent)
     , m_banner(new AdView)
     , m_split(new RKSplitView)
     , m_controller(new MainController(m_browser, this, this))
+    , m_libraryStrip(new LibraryProgressStrip)
 {
     setWindowTitle(QStringLiteral("Corvale"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/org.corvale.Corvale.svg")));
@@ -86,6 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_split);
+    layout->addWidget(m_libraryStrip);
     setCentralWidget(central);
 
     buildMenus();
@@ -117,11 +123,20 @@ void MainWindow::buildMenus()
         m_artistField->setFocus(Qt::ShortcutFocusReason);
         m_artistField->selectAll();
     });
+    QAction* folders = file->addAction(tr("&Music Folders…"));
+    connect(folders, &QAction::triggered, this, &MainWindow::showMusicFolders);
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    m_hideKnown = view->addAction(tr("Hide Artists I Know"));
+    m_hideKnown->setCheckable(true);
+    m_hideKnown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_hideKnown->setChecked(LibraryMarks::hidesKnownArtists());
+    connect(m_hideKnown, &QAction::toggled, this, &MainWindow::setHidesKnownArtists);
 
     QMenu* go = menuBar()->addMenu(tr("&Go"));
     add(go, tr("Current iTunes Artist"), QKeySequence(Qt::CTRL | Qt::Key_1), &MainController::command1);
@@ -135,6 +150,44 @@ void MainWindow::buildMenus()
     add(help, tr("Check for &Updates…"), QKeySequence(), &MainController::checkVersion);
     add(help, tr("Send &Feedback…"), QKeySequence(), &MainController::sendFeedbackEmail);
     add(help, tr("&Chat with the Developer…"), QKeySequence(), &MainController::chatWithDeveloper);
+}
+
+void MainWindow::setLibraryIndex(LibraryIndex* index)
+{
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = index;
+    m_libraryStrip->setIndex(index);
+    if (!index)
+        return;
+    // New marks, and with hiding on other rows: the columns re-read their rows and repaint.
+    connect(index, &LibraryIndex::changed, this, [this] {
+        m_browser->updateTables();
+        for (QWidget* child : m_browser->findChildren<QWidget*>())
+            child->update();
+    });
+}
+
+void MainWindow::setHidesKnownArtists(bool hide)
+{
+    if (m_hideKnown->isChecked() != hide) {
+        m_hideKnown->setChecked(hide); // comes back here through toggled
+        return;
+    }
+    if (LibraryMarks::hidesKnownArtists() == hide)
+        return;
+    LibraryMarks::setHidesKnownArtists(hide);
+    m_browser->updateTables();
+}
+
+void MainWindow::showMusicFolders()
+{
+    MusicFoldersDialog dialog(LibraryMarks::musicFolders(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    LibraryMarks::setMusicFolders(dialog.folders());
+    if (m_library)
+        m_library->setFolders(dialog.folders());
 }
 
 void MainWindow::setBannerShown(bool shown)

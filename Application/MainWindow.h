@@ -6,6 +6,9 @@
 
 class AdView;
 class CVBrowserView;
+class LibraryIndex;
+class LibraryProgressStrip;
+class QAction;
 class MainController;
 class QLineEdit;
 class QMouseEvent;
@@ -32,6 +35,16 @@ public:
     void sendPointerMotion(const QMouseEvent* event);
     // Stores the window's size and place.
     void saveFrame() const;
+    // The index of the user's music whose marks the rows show and whose scans the progress
+    // strip follows; none by default (nothing is marked).
+    void setLibraryIndex(LibraryIndex* index);
+    LibraryProgressStrip* libraryProgressStrip() const { return m_libraryStrip; }
+    // View > "Hide Artists I Know" (Ctrl+H), stored under "HideKnownArtists".
+    QAction* hideKnownArtistsAction() const { return m_hideKnown; }
+    void setHidesKnownArtists(bool hide);
+    // File > "Music Folders…": the dialog, then the folders stored and scanned.
+    void showMusicFolders();
+
     // Shows or removes the banner strip ("ShowBanner"); without it the top pane holds only the
     // artist field and the browser takes the rest.
     void setBannerShown(bool shown);
@@ -49,6 +62,9 @@ private:
     AdView* m_banner;
     RKSplitView* m_split;
     MainController* m_controller;
+    LibraryProgressStrip* m_libraryStrip;
+    QAction* m_hideKnown = nullptr;
+    QPointer<LibraryIndex> m_library;
     QPointer<QWidget> m_currentView;
     quint64 m_lastMotionTime = 0;
     QPointF m_lastMotionPosition;

@@ -3,8 +3,10 @@
 // main window. A link given to a second launch goes to the first, and the second ends.
 
 #include "Application/AdView.h"
+#include "Application/LibraryMarks.h"
 #include "Application/MainController.h"
 #include "Application/MainWindow.h"
+#include "Library/LibraryIndex.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
@@ -158,6 +160,12 @@ int main(int argc, char* argv[])
         afterFirstPaint(lastPainted, [] { reportAndQuit("first-paint"); }); // the frame has reached the screen
     if (qEnvironmentVariableIsSet("CORVALE_REPORT_BANNER"))
         QObject::connect(window.banner(), &AdView::webViewLoaded, qApp, [] { reportAndQuit("banner"); });
+    // The user's music: what was stored shows at once, the folders are re-read behind it.
+    LibraryIndex library(LibraryIndex::standardDatabasePath());
+    LibraryIndex::setShared(&library);
+    window.setLibraryIndex(&library);
+    library.load();
+    library.setFolders(LibraryMarks::musicFolders());
     window.show();
     afterFirstPaint(lastPainted, [controller, banner = window.banner(), showBanner] {
         controller->awakeFromNib();
