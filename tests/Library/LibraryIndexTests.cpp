@@ -288,8 +288,9 @@ TEST_F(LibraryIndexTest, TenThousandFilesInOneFolder)
         const QString path = music() + QStringLiteral("/flat/%1.flac").arg(i, 5, 10, QLatin1Char('0'));
         // std::filesystem copies in the kernel; QFile::copy goes through a temporary file.
         ASSERT_TRUE(std::filesystem::copy_file(first.toStdString(), path.toStdString()));
-        if (i % 1000 == 0)
+        if (i % 1000 == 0) {
             ASSERT_TRUE(TaggedAudioFiles::tag(path, {QStringLiteral("Artist %1").arg(i), {}, QStringLiteral("Album"), QStringLiteral("Title"), 1, 0}));
+        }
     }
     auto index = std::make_unique<LibraryIndex>(database());
     QSignalSpy progress(index.get(), &LibraryIndex::scanProgress);
