@@ -164,7 +164,8 @@ bool LibraryScanner::createTables()
         return false;
     const int version = q.value(0).toInt();
     if (version > schemaVersion) {
-        // Written by a newer Corvale: keep it for that one, work in memory meanwhile.
+        // Written by a newer Corvale: open() moves it aside as it is, so going back to that
+        // version finds its file, and a new one is made for this one.
         return false;
     }
     // WAL: the GUI thread reads while the worker writes; NORMAL is safe with WAL (a crash
