@@ -265,6 +265,9 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
             toRead.push_back(&file);
     }
 
+    // In path order: the files of a folder one after another, and the rows go into the
+    // index's path order, which SQLite appends far faster than scattered inserts.
+    std::sort(toRead.begin(), toRead.end(), [](const FoundFile* a, const FoundFile* b) { return a->path < b->path; });
     const int total = int(toRead.size());
     if (progress)
         progress(0, total);
