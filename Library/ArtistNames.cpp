@@ -51,11 +51,11 @@ const QRegularExpression& featuring()
     return expression;
 }
 
+// Only "&" and "," join names: "and", "/" and " x " are in too many names of one act
+// ("Florence and the Machine", "AC/DC").
 const QRegularExpression& joiners()
 {
-    static const QRegularExpression expression(
-        QStringLiteral(R"(\s*(?:,|&|\s+and\s+|\s+x\s+|\s+vs\.?\s+|\s*/\s*)\s*)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression expression(QStringLiteral(R"(\s*[,&]\s*)"));
     return expression;
 }
 

@@ -19,9 +19,9 @@ QString key(const QString& name);
 // - the whole credit always;
 // - split at "feat.", "ft.", "featuring" (and their bracketed forms): the main credit and every
 //   featured one;
-// - the main credit (and each featured one) further split at "&", "and" between names, "," and
-//   " x " only when `isKnownName` does not hold for it, so "Simon & Garfunkel" and "Earth,
-//   Wind & Fire" stay whole where the library knows them whole.
+// - the main credit (and each featured one) further split at "&" and "," only when
+//   `isKnownName` does not hold for it, so "Simon & Garfunkel" and "Earth, Wind & Fire" stay
+//   whole where the library knows them whole.
 // `isKnownName` is asked with keys.
 QStringList creditedKeys(const QString& credit, const std::function<bool(const QString& key)>& isKnownName);
 

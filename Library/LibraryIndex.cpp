@@ -145,12 +145,18 @@ void LibraryIndex::startScan()
                 return;
             --self->m_pendingWork;
             self->m_scanning = false;
+            QString problem;
             if (folders.isEmpty())
-                Q_EMIT self->folderProblem(QCoreApplication::translate("LibraryIndex", "No music folder is set."));
+                problem = QCoreApplication::translate("LibraryIndex", "No music folder is set.");
             else if (outcome.seen == 0 && !outcome.problems.isEmpty())
-                Q_EMIT self->folderProblem(QCoreApplication::translate("LibraryIndex", "Cannot read your music folder %1.").arg(QDir::toNativeSeparators(outcome.problems.first())));
+                problem = QCoreApplication::translate("LibraryIndex", "Cannot read your music folder %1.").arg(QDir::toNativeSeparators(outcome.problems.first()));
             else if (outcome.seen == 0 && !outcome.cancelled)
-                Q_EMIT self->folderProblem(QCoreApplication::translate("LibraryIndex", "No music found in your music folders."));
+                problem = QCoreApplication::translate("LibraryIndex", "No music found in your music folders.");
+            // Said once: a re-scan finding the same problem (the watcher's) stays quiet.
+            if (!problem.isEmpty() && problem != self->m_lastProblem)
+                Q_EMIT self->folderProblem(problem);
+            if (!outcome.cancelled)
+                self->m_lastProblem = problem;
             for (const QString& problem : outcome.problems)
                 qCInfo(lcLibrary) << "library index: cannot read" << problem;
             if (!outcome.cancelled)
@@ -187,8 +193,8 @@ void LibraryIndex::watchFolders(const QStringList& folders)
     }
     const QStringList watched = m_watcher->directories();
     QSet<QString> wanted(folders.cbegin(), folders.cbegin() + std::min<qsizetype>(folders.size(), maxWatchedFolders));
-    // The roots are watched even when missing no longer: their parent is, so a folder that
-    // comes back (mounted again) is noticed.
+    // A missing root cannot be watched; its parent is, so a folder that comes back (mounted
+    // again) is noticed.
     for (const QString& root : m_folders) {
         const QString parent = QFileInfo(root).absolutePath();
         if (!QFileInfo::exists(root) && QFileInfo(parent).isDir())

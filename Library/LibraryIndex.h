@@ -117,7 +117,8 @@ Q_SIGNALS:
     void scanProgress(int done, int total);
     void scanStarted();
     void scanFinished();
-    // One quiet line for the user when the folders give nothing: none set, missing, unreadable.
+    // One quiet line for the user when the folders give nothing: none set, missing, unreadable,
+    // empty; said once until the problem changes.
     void folderProblem(const QString& text);
 
 private:
@@ -141,6 +142,7 @@ private:
     QList<QStringList> m_pendingPlayKeys;
     QHash<QString, int> m_pendingPlaysPerKey;
     int m_playsAcknowledged = 0;
+    QString m_lastProblem;   // the folder problem last said, so it is said once
     bool m_scanning = false;
     bool m_scanAgain = false;
     mutable QString m_readerConnection;

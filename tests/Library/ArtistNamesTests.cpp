@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArtistCredits, testing::Values(
     Credit{"Earth, Wind & Fire", {"Earth, Wind & Fire"}, {"Earth, Wind & Fire"}},
     Credit{"Nick Cave & Kylie Minogue", {}, {"Nick Cave & Kylie Minogue", "Nick Cave", "Kylie Minogue"}},
     Credit{"Jay-Z, Kanye West", {}, {"Jay-Z, Kanye West", "Jay-Z", "Kanye West"}},
+    Credit{"Florence and the Machine", {}, {"Florence and the Machine"}},
+    Credit{"AC/DC", {}, {"AC/DC"}},
     Credit{"Simon & Garfunkel feat. Art", {"Simon & Garfunkel"}, {"Simon & Garfunkel feat. Art", "Simon & Garfunkel", "Art"}}));
 
 } // namespace

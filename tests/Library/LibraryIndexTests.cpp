@@ -310,6 +310,9 @@ TEST_F(LibraryIndexTest, NoFolderOrAnEmptyOneMarksNothingAndSaysSoOnce)
         index.waitForIdle();
         EXPECT_EQ(problems.count(), 1) << c.name;
         EXPECT_EQ(index.totalTracks(), 0) << c.name;
+        index.rescan();
+        index.waitForIdle();
+        EXPECT_EQ(problems.count(), 1) << c.name << ": said once";
         EXPECT_FALSE(index.isKnown(QStringLiteral("Portishead"))) << c.name;
     }
 }
