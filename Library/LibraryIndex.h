@@ -91,7 +91,8 @@ public:
     void waitForIdle();
 
     // Tracks credited to the artist (same name folding as the browser's type-ahead plus the
-    // variants of the issue), 0 when none. Fast: called while drawing rows.
+    // usual variants: a leading "The ", "&" for "and", credits split as ArtistNames says), 0
+    // when none. Fast: called while drawing rows.
     int trackCount(const QString &artist) const;
     // The artist's tracks in album, disc, track order; at most `limit` when limit >= 0.
     QList<LibraryTrack> tracksOf(const QString &artist, int limit = -1) const;
