@@ -172,6 +172,8 @@ bool LibraryScanner::createTables()
     // loses at most the last transactions, never the file).
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The tracks are kept in path order without a row id: the path is the key a scan looks
+    // up and writes by, and no second tree of paths is kept beside the table.
     const char* statements[] = {
         "CREATE TABLE IF NOT EXISTS tracks ("
         " path TEXT PRIMARY KEY NOT NULL,"
@@ -180,7 +182,7 @@ bool LibraryScanner::createTables()
         " artist TEXT NOT NULL DEFAULT '', album_artist TEXT NOT NULL DEFAULT '',"
         " album TEXT NOT NULL DEFAULT '', title TEXT NOT NULL DEFAULT '',"
         " disc INTEGER NOT NULL DEFAULT 0, track INTEGER NOT NULL DEFAULT 0,"
-        " seconds INTEGER NOT NULL DEFAULT 0)",
+        " seconds INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID",
         "CREATE INDEX IF NOT EXISTS tracks_by_artist ON tracks(artist, album_artist)",
         "CREATE TABLE IF NOT EXISTS plays ("
         " id INTEGER PRIMARY KEY,"
