@@ -3,9 +3,10 @@
 # Checks that includes run one way between the source folders:
 #   Platform/            nothing of ours
 #   RKKit/               Platform/, RKKit/
+#   Library/             Platform/, Library/ (the index of the user's music)
 #   Application/Browser/ RKKit/, Platform/, Application/Browser/, and of the nodes only Node.h;
 #                        the application's browser (CVBrowserView.cpp) also the root it shows
-#   Application/         anything but the browser, which only Node.cpp and the window (MainWindow
+#   Application/         anything (Library/ too) but the browser, which only Node.cpp and the window (MainWindow
 #                        and its MainController) may include
 #   Service/             Service/ only (its own program), and Platform/TerminationSignals.h
 # and that the includes between the application's parts have no loop: a file and its header are
@@ -23,15 +24,16 @@ check() { # folder-glob, allowed-regex, description
     [ -z "$line" ] && continue
     echo "layers: $line  ($rule)"
     status=1
-  done < <(grep -HnE '^#include "(Application|RKKit|Platform|Service)/' $files 2>/dev/null | grep -vE "#include \"($allowed)" || true)
+  done < <(grep -HnE '^#include "(Application|RKKit|Platform|Service|Library)/' $files 2>/dev/null | grep -vE "#include \"($allowed)" || true)
 }
 
 check "Platform/*.h Platform/*.cpp" 'Platform/' 'Platform includes nothing of ours'
 check "RKKit/*.h RKKit/*.cpp RKKit/RKExtensions/*.h RKKit/RKExtensions/*.cpp" 'Platform/|RKKit/' 'the kit builds on Platform only'
+check "Library/*.h Library/*.cpp" 'Platform/|Library/' 'the music index builds on Platform only'
 check "$(ls Application/Browser/*.h Application/Browser/*.cpp | grep -v '^Application/Browser/CVBrowserView\.cpp$')" 'Platform/|RKKit/|Application/Browser/|Application/Node\.h' 'the browser knows the node base only'
 check "Application/Browser/CVBrowserView.cpp" 'Platform/|RKKit/|Application/Browser/|Application/Node\.h|Application/MainNode\.h' 'the application browser knows the node base and its root'
 nodes=$(ls Application/*.h Application/*.cpp | grep -vE '^Application/(Node\.cpp|MainWindow\.(h|cpp)|MainController\.(h|cpp))$')
-check "$nodes" 'Platform/|RKKit/|Application/[A-Za-z]+\.h' 'only Node.cpp and the window include the browser'
+check "$nodes" 'Platform/|RKKit/|Library/|Application/[A-Za-z]+\.h' 'only Node.cpp and the window include the browser'
 check "Service/*.h Service/*.cpp" 'Service/|Platform/TerminationSignals\.h' 'the service is a program of its own'
 # The part a file belongs to: its path without the extension, the browser folder, or the banner
 # with its accessible interface.

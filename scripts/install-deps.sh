@@ -10,6 +10,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   libqt6sql6-sqlite libqt6svg6 libxkbcommon-dev libgl-dev qt6-translations-l10n
   libplist-dev
+  libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core desktop-file-utils appstream man-db systemd lintian
   dbus dbus-x11 xvfb xauth xdotool xdg-utils imagemagick
