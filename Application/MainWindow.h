@@ -7,7 +7,10 @@
 class AdView;
 class CVBrowserView;
 class MainController;
+class QAction;
+class QContextMenuEvent;
 class QLineEdit;
+class QMenu;
 class QMouseEvent;
 class RKSplitView;
 
@@ -32,6 +35,16 @@ public:
     void sendPointerMotion(const QMouseEvent* event);
     // Stores the window's size and place.
     void saveFrame() const;
+    // "Play <name>" (Ctrl+P) on the selected similar artist and "Play Similar from My Library"
+    // (Ctrl+Shift+P) on the selected entry: enabled when the library has something to play,
+    // else disabled with a tooltip that says why.
+    QAction* playArtistAction() const { return m_playArtist; }
+    QAction* playSimilarAction() const { return m_playSimilar; }
+    void updatePlayActions();
+    // The columns' context menu (the tables ask their delegate, the window): the play actions
+    // for the row under the pointer; none over any other row.
+    Q_INVOKABLE QMenu* menuForEvent(QContextMenuEvent* event);
+
     // Shows or removes the banner strip ("ShowBanner"); without it the top pane holds only the
     // artist field and the browser takes the rest.
     void setBannerShown(bool shown);
@@ -42,6 +55,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildPlayActions(QMenu* go);
     void restoreFrame();
 
     CVBrowserView* m_browser;
@@ -49,6 +63,9 @@ private:
     AdView* m_banner;
     RKSplitView* m_split;
     MainController* m_controller;
+    QAction* m_playArtist = nullptr;
+    QAction* m_playSimilar = nullptr;
+    QMenu* m_rowMenu = nullptr;
     QPointer<QWidget> m_currentView;
     quint64 m_lastMotionTime = 0;
     QPointF m_lastMotionPosition;
