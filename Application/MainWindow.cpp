@@ -5,6 +5,7 @@
 #include "Application/Browser/BrowserView.h"
 #include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
+#include "Application/CorrelationNode.h"
 #include "Application/MainController.h"
 #include "Application/Node.h"
 #include "Application/PlayController.h"
@@ -168,8 +169,10 @@ void MainWindow::buildPlayActions(QMenu* go)
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updatePlayActions);
     }
     connect(m_browser, &BrowserView::tablesUpdated, this, &MainWindow::updatePlayActions);
-    if (LibraryIndex* index = play->library())
+    if (LibraryIndex* index = play->library()) {
         connect(index, &LibraryIndex::changed, this, &MainWindow::updatePlayActions);
+        connect(index, &LibraryIndex::changed, this, &MainWindow::updatePlayedLines);
+    }
 
     // A similar-artist row of an artist in the library offers "Play <name>" to screen readers.
     m_browser->setRowActions(
@@ -198,6 +201,22 @@ void MainWindow::updatePlayActions()
     const QString whyNotSimilar = play->whyNotPlaySimilar(entry.get());
     m_playSimilar->setEnabled(whyNotSimilar.isEmpty());
     m_playSimilar->setToolTip(whyNotSimilar.isEmpty() ? m_playSimilar->text() : whyNotSimilar);
+}
+
+void MainWindow::updatePlayedLines()
+{
+    // The rows under every entry of the first column: the lookups, the player's artist and
+    // the recommendations.
+    const std::shared_ptr<Node> root = m_browser->rootNode();
+    if (!root)
+        return;
+    bool changed = false;
+    for (const auto& entry : root->nodes()) {
+        if (auto* container = dynamic_cast<CorrelationContainerNode*>(entry.get()))
+            changed = container->updatePlayedLines() || changed;
+    }
+    if (changed)
+        m_browser->updateTables();
 }
 
 QMenu* MainWindow::menuForEvent(QContextMenuEvent* event)

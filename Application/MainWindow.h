@@ -41,6 +41,8 @@ public:
     QAction* playArtistAction() const { return m_playArtist; }
     QAction* playSimilarAction() const { return m_playSimilar; }
     void updatePlayActions();
+    // "Played 12 times" on the similar-artist rows, after the library changed.
+    void updatePlayedLines();
     // The columns' context menu (the tables ask their delegate, the window): the play actions
     // for the row under the pointer; none over any other row.
     Q_INVOKABLE QMenu* menuForEvent(QContextMenuEvent* event);
