@@ -226,10 +226,16 @@ TEST_F(Play, PlaysShowAsTheSecondLineOfArtistsWithoutTracksAndTheActionsRunFromT
     // The running instance's actions, as the bus hands them over.
     play().runAction("play-artist", "Moby");
     play().runAction("play-similar", "Portishead");
-    const QList<QStringList> playlists = taken(2);
-    ASSERT_EQ(playlists.size(), 2);
+    // Without a name: the top recommendation, Air, is looked up and its similar artists mixed.
+    server.answers["Air"] = {{"Moby", 9}, {"Portishead", 5}};
+    play().runAction("play-similar", "");
+    const QList<QStringList> playlists = taken(3);
+    ASSERT_EQ(playlists.size(), 3);
     EXPECT_EQ(playlists[0], owned["Moby"]);
     EXPECT_EQ(playlists[1].size(), 5);
+    EXPECT_EQ(server.askedArtists().last(), "Air");
+    EXPECT_EQ(playlists[2].first(), owned["Moby"].first()) << "Moby has the most stars; Air's own tracks stay out";
+    EXPECT_FALSE(playlists[2].contains(owned["Air"].first()));
 }
 
 } // namespace
