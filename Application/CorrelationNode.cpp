@@ -2,6 +2,7 @@
 #include "Application/CorrelationNode.h"
 
 #include "Application/Correlation.h"
+#include "Application/LibraryMarks.h"
 #include "Application/URLQueryNode.h"
 #include "Library/LibraryIndex.h"
 #include "RKKit/RKGradient.h"
@@ -16,7 +17,42 @@
 
 void CorrelationContainerNode::addHeaderNodes()
 {
-    addNode(Node::nodeWithPrimary<TitleNode>(QCoreApplication::translate("CorrelationNode", "Similar to %1").arg(primaryString())));
+    addNode(Node::nodeWithPrimary<TitleNode>(captionText()));
+}
+
+QString CorrelationContainerNode::captionText() const
+{
+    return QCoreApplication::translate("CorrelationNode", "Similar to %1").arg(primaryString());
+}
+
+Node::NodeList CorrelationContainerNode::shownNodes() const
+{
+    const NodeList& all = nodes();
+    m_hiddenCount = 0;
+    if (!LibraryMarks::hidesKnownArtists()) {
+        if (m_captionShowsHidden && !all.empty() && dynamic_cast<TitleNode*>(all.front().get()))
+            all.front()->setPrimary(captionText());
+        m_captionShowsHidden = false;
+        return all;
+    }
+    NodeList shown;
+    shown.reserve(all.size());
+    for (const auto& node : all) {
+        if (dynamic_cast<const CorrelationNode*>(node.get()) && LibraryMarks::isKnown(node->primaryString())) {
+            ++m_hiddenCount;
+            continue;
+        }
+        shown.push_back(node);
+    }
+    // The caption row is this node's own first row, and says how many rows are hidden.
+    if (!all.empty() && dynamic_cast<TitleNode*>(all.front().get())) {
+        const QString caption = m_hiddenCount == 0 ? captionText()
+            : QCoreApplication::translate("CorrelationNode", "%1 — %n you know hidden", nullptr, m_hiddenCount).arg(captionText());
+        if (all.front()->primaryString() != caption)
+            all.front()->setPrimary(caption);
+        m_captionShowsHidden = m_hiddenCount != 0;
+    }
+    return shown;
 }
 
 void CorrelationContainerNode::setCorrelations(const std::vector<Correlation>& correlations)
@@ -137,7 +173,22 @@ void CorrelationNode::doubleClickedNode()
 QString CorrelationNode::accessibleText() const
 {
     // What the row shows, or will show at its first draw; reading it keeps nothing.
-    return QCoreApplication::translate("CorrelationNode", "%1, %2 of 4 stars").arg(Node::accessibleText()).arg(starsFromParent());
+    const QString text = QCoreApplication::translate("CorrelationNode", "%1, %2 of 4 stars").arg(Node::accessibleText()).arg(starsFromParent());
+    if (LibraryMarks::trackCount(primaryString()) > 0)
+        return QCoreApplication::translate("CorrelationNode", "%1, in your library").arg(text);
+    return text;
+}
+
+QString CorrelationNode::toolTip() const
+{
+    QStringList lines;
+    const QString why = sourcesText(sources);
+    if (!why.isEmpty())
+        lines.append(why);
+    if (const int tracks = LibraryMarks::trackCount(primaryString()); tracks > 0)
+        lines.append(tracks == 1 ? QCoreApplication::translate("CorrelationNode", "1 track in your library")
+                                 : QCoreApplication::translate("CorrelationNode", "%n tracks in your library", nullptr, tracks));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString CorrelationNode::sourceDisplayName(const QString& name)
@@ -212,7 +263,25 @@ float CorrelationNode::drawRightDecorationInFrame(QPainter& painter, const QRect
         const QPointF corner(frame.x() + frame.width() - k * size.width() - 3, frame.y() + (frame.height() - size.height()) / 2);
         star.drawAtPoint(painter, corner, QPainter::CompositionMode_SourceAtop);
     }
-    return float(stars * size.width() + 3);
+    float width = float(stars * size.width() + 3);
+    if (LibraryMarks::trackCount(primaryString()) > 0) {
+        const RKImage mark = isDrawnSelected() ? inLibraryWhiteImage() : inLibraryImage();
+        const QSizeF markSize = mark.size();
+        width += 4 + float(markSize.width());
+        const QPointF corner(frame.x() + frame.width() - width, frame.y() + (frame.height() - markSize.height()) / 2);
+        mark.drawAtPoint(painter, corner, QPainter::CompositionMode_SourceAtop);
+    }
+    return width;
+}
+
+RKImage CorrelationNode::inLibraryImage()
+{
+    return RKImages::imageNamed(QStringLiteral("InLibrary"));
+}
+
+RKImage CorrelationNode::inLibraryWhiteImage()
+{
+    return RKImages::imageNamed(QStringLiteral("InLibraryWhite"));
 }
 
 RKImage CorrelationNode::starWhiteImage()

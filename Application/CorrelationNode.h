@@ -13,6 +13,14 @@ class CorrelationContainerNode : public Node {
 public:
     // A caption "Similar to %@" with this node's primary text.
     void addHeaderNodes() override;
+    // The caption's text while nothing is hidden.
+    virtual QString captionText() const;
+    // Every row, or with "Hide Artists I Know" on, every row but those of artists the user
+    // knows; the caption then says how many are hidden ("Similar to Portishead — 4 you know
+    // hidden"). Stars and order stay as they are.
+    NodeList shownNodes() const override;
+    // Rows of known artists the last shownNodes hid.
+    int hiddenCount() const { return m_hiddenCount; }
     // Appends one rated row per record, in list order, and marks the node loaded.
     void setCorrelations(const std::vector<Correlation>& correlations);
     // Brings every row's "Played" line up to date with the library; whether any changed.
@@ -23,6 +31,8 @@ public:
 private:
     float m_minRating = 0.0f;
     float m_maxRating = 0.0f;
+    mutable int m_hiddenCount = 0;
+    mutable bool m_captionShowsHidden = false;
 };
 
 // One similar artist with one to four stars; its children are search links for the artist.
@@ -38,10 +48,12 @@ public:
     // Four equal bands of the range [minRating, maxRating] give 1 to 4 stars; an empty range 4.
     static std::uint32_t starCount(float rating, float minRating, float maxRating);
 
-    // The name and its stars: "Massive Attack, 3 of 4 stars".
+    // The name and its stars: "Massive Attack, 3 of 4 stars", and ", in your library" for
+    // an artist the user has tracks of.
     QString accessibleText() const override;
-    // Which sources named the artist and how strongly; none without sources.
-    QString toolTip() const override { return sourcesText(sources); }
+    // Which sources named the artist and how strongly, and how many of the artist's tracks
+    // the user has ("12 tracks in your library"); none without either.
+    QString toolTip() const override;
 
     // "ListenBrainz 82 %, Last.fm 76 %, Corvale's catalog": each source by its proper name, in
     // the order given, with its score rounded to a whole number; a source without a score is
@@ -64,11 +76,14 @@ public:
     // The artist becomes (or already is) a saved lookup, and is selected.
     void doubleClickedNode() override;
 
-    // One to four stars, touching, the first 3 points from the right edge.
+    // One to four stars, touching, the first 3 points from the right edge; left of them, 4
+    // points apart, the library mark when the user has tracks of the artist.
     float drawRightDecorationInFrame(QPainter& painter, const QRectF& frame) override;
 
     static RKImage starWhiteImage();
     static RKImage starGrayImage();
+    static RKImage inLibraryImage();
+    static RKImage inLibraryWhiteImage();
 
 private:
     // The kept count, else the one the parent's range gives now.

@@ -41,7 +41,7 @@ void HistoryNode::scheduleLoad()
 
 void HistoryNode::addHeaderNodes()
 {
-    addNode(Node::nodeWithPrimary<TitleNode>(primaryString()));
+    addNode(Node::nodeWithPrimary<TitleNode>(captionText()));
 }
 
 void HistoryNode::addCorrelations(const std::vector<Correlation>& correlations)

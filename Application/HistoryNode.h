@@ -27,6 +27,7 @@ public:
     void scheduleLoad();
     // A caption with this node's own primary text.
     void addHeaderNodes() override;
+    QString captionText() const override { return primaryString(); }
 
     // Sums the ratings into the ranking, empties the columns from the third on and rebuilds
     // the rows. An empty list still rebuilds.

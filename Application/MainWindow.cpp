@@ -6,7 +6,10 @@
 #include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/CorrelationNode.h"
+#include "Application/LibraryMarks.h"
+#include "Application/LibraryProgressStrip.h"
 #include "Application/MainController.h"
+#include "Application/MusicFoldersDialog.h"
 #include "Application/Node.h"
 #include "Application/PlayController.h"
 #include "Library/LibraryIndex.h"
@@ -60,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent)
     , m_banner(new AdView)
     , m_split(new RKSplitView)
     , m_controller(new MainController(m_browser, this, this))
+    , m_libraryStrip(new LibraryProgressStrip)
 {
     setWindowTitle(QStringLiteral("Corvale"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/org.corvale.Corvale.svg")));
@@ -91,6 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_split);
+    layout->addWidget(m_libraryStrip);
     setCentralWidget(central);
 
     buildMenus();
@@ -122,11 +127,20 @@ void MainWindow::buildMenus()
         m_artistField->setFocus(Qt::ShortcutFocusReason);
         m_artistField->selectAll();
     });
+    QAction* folders = file->addAction(tr("&Music Folders…"));
+    connect(folders, &QAction::triggered, this, &MainWindow::showMusicFolders);
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    m_hideKnown = view->addAction(tr("Hide Artists I Know"));
+    m_hideKnown->setCheckable(true);
+    m_hideKnown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_hideKnown->setChecked(LibraryMarks::hidesKnownArtists());
+    connect(m_hideKnown, &QAction::toggled, this, &MainWindow::setHidesKnownArtists);
 
     QMenu* go = menuBar()->addMenu(tr("&Go"));
     add(go, tr("Current iTunes Artist"), QKeySequence(Qt::CTRL | Qt::Key_1), &MainController::command1);
@@ -168,11 +182,8 @@ void MainWindow::buildPlayActions(QMenu* go)
         table->setDelegate(this);
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updatePlayActions);
     }
+    // The library's changes come through setLibraryIndex, which has the columns re-read.
     connect(m_browser, &BrowserView::tablesUpdated, this, &MainWindow::updatePlayActions);
-    if (LibraryIndex* index = play->library()) {
-        connect(index, &LibraryIndex::changed, this, &MainWindow::updatePlayActions);
-        connect(index, &LibraryIndex::changed, this, &MainWindow::updatePlayedLines);
-    }
 
     // A similar-artist row of an artist in the library offers "Play <name>" to screen readers.
     m_browser->setRowActions(
@@ -210,13 +221,10 @@ void MainWindow::updatePlayedLines()
     const std::shared_ptr<Node> root = m_browser->rootNode();
     if (!root)
         return;
-    bool changed = false;
     for (const auto& entry : root->nodes()) {
         if (auto* container = dynamic_cast<CorrelationContainerNode*>(entry.get()))
-            changed = container->updatePlayedLines() || changed;
+            container->updatePlayedLines();
     }
-    if (changed)
-        m_browser->updateTables();
 }
 
 QMenu* MainWindow::menuForEvent(QContextMenuEvent* event)
@@ -255,6 +263,46 @@ QMenu* MainWindow::menuForEvent(QContextMenuEvent* event)
     action->setEnabled(why.isEmpty());
     action->setToolTip(why.isEmpty() ? action->text() : why);
     return m_rowMenu;
+}
+
+void MainWindow::setLibraryIndex(LibraryIndex* index)
+{
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = index;
+    m_libraryStrip->setIndex(index);
+    if (!index)
+        return;
+    // New marks, and with hiding on other rows: the columns re-read their rows and repaint.
+    // Plays recorded change the "Played" lines first.
+    connect(index, &LibraryIndex::changed, this, [this] {
+        updatePlayedLines();
+        m_browser->updateTables();
+        for (QWidget* child : m_browser->findChildren<QWidget*>())
+            child->update();
+    });
+}
+
+void MainWindow::setHidesKnownArtists(bool hide)
+{
+    if (m_hideKnown->isChecked() != hide) {
+        m_hideKnown->setChecked(hide); // comes back here through toggled
+        return;
+    }
+    if (LibraryMarks::hidesKnownArtists() == hide)
+        return;
+    LibraryMarks::setHidesKnownArtists(hide);
+    m_browser->updateTables();
+}
+
+void MainWindow::showMusicFolders()
+{
+    MusicFoldersDialog dialog(LibraryMarks::musicFolders(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    LibraryMarks::setMusicFolders(dialog.folders());
+    if (m_library)
+        m_library->setFolders(dialog.folders());
 }
 
 void MainWindow::setBannerShown(bool shown)

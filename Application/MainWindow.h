@@ -6,6 +6,9 @@
 
 class AdView;
 class CVBrowserView;
+class LibraryIndex;
+class LibraryProgressStrip;
+class QAction;
 class MainController;
 class QAction;
 class QContextMenuEvent;
@@ -41,11 +44,21 @@ public:
     QAction* playArtistAction() const { return m_playArtist; }
     QAction* playSimilarAction() const { return m_playSimilar; }
     void updatePlayActions();
-    // "Played 12 times" on the similar-artist rows, after the library changed.
+    // "Played 12 times" on the similar-artist rows, after the library changed; the caller has
+    // the columns re-read their rows.
     void updatePlayedLines();
     // The columns' context menu (the tables ask their delegate, the window): the play actions
     // for the row under the pointer; none over any other row.
     Q_INVOKABLE QMenu* menuForEvent(QContextMenuEvent* event);
+    // The index of the user's music whose marks the rows show and whose scans the progress
+    // strip follows; none by default (nothing is marked).
+    void setLibraryIndex(LibraryIndex* index);
+    LibraryProgressStrip* libraryProgressStrip() const { return m_libraryStrip; }
+    // View > "Hide Artists I Know" (Ctrl+H), stored under "HideKnownArtists".
+    QAction* hideKnownArtistsAction() const { return m_hideKnown; }
+    void setHidesKnownArtists(bool hide);
+    // File > "Music Folders…": the dialog, then the folders stored and scanned.
+    void showMusicFolders();
 
     // Shows or removes the banner strip ("ShowBanner"); without it the top pane holds only the
     // artist field and the browser takes the rest.
@@ -68,6 +81,9 @@ private:
     QAction* m_playArtist = nullptr;
     QAction* m_playSimilar = nullptr;
     QMenu* m_rowMenu = nullptr;
+    LibraryProgressStrip* m_libraryStrip;
+    QAction* m_hideKnown = nullptr;
+    QPointer<LibraryIndex> m_library;
     QPointer<QWidget> m_currentView;
     quint64 m_lastMotionTime = 0;
     QPointF m_lastMotionPosition;

@@ -88,6 +88,9 @@ public:
     QString tertiaryString() const;
 
     const NodeList& nodes() const { return m_nodes; }
+    // The children a column shows: all of them, unless a kind hides some (the similar artists
+    // the user knows, when asked to).
+    virtual NodeList shownNodes() const { return m_nodes; }
     void addNode(const std::shared_ptr<Node>& node);
     // Removes every occurrence of that very node; its parentNode is left as it was.
     void removeNode(const Node* node);

@@ -3,6 +3,7 @@
 // main window. A link given to a second launch goes to the first, and the second ends.
 
 #include "Application/AdView.h"
+#include "Application/LibraryMarks.h"
 #include "Application/MainController.h"
 #include "Application/MainWindow.h"
 #include "Application/PlayController.h"
@@ -160,16 +161,6 @@ int main(int argc, char* argv[])
     if (instance.start(links) == SingleInstance::Role::Forwarded)
         return 0;
 
-    // The index of the user's music, read from its file in the background and brought up to
-    // date with the music folders; heard plays are recorded in it.
-    LibraryIndex library(LibraryIndex::standardDatabasePath());
-    LibraryIndex::setShared(&library);
-    library.load();
-    library.rescan();
-    iTunesNode::setPlayHeardHandler([&library](const HeardPlay& heard) {
-        library.recordPlay(PlayRecord{heard.artist, heard.title, heard.album, heard.secondsHeard, heard.playedAt});
-    });
-
     // Quitting tells every part to save its state, then writes the defaults file.
     postApplicationWillTerminateOnQuit();
     quitOnTerminationSignals();
@@ -196,6 +187,16 @@ int main(int argc, char* argv[])
         afterFirstPaint(lastPainted, [] { reportAndQuit("first-paint"); }); // the frame has reached the screen
     if (qEnvironmentVariableIsSet("CORVALE_REPORT_BANNER"))
         QObject::connect(window.banner(), &AdView::webViewLoaded, qApp, [] { reportAndQuit("banner"); });
+    // The user's music: what was stored shows at once, the folders are re-read behind it.
+    LibraryIndex library(LibraryIndex::standardDatabasePath());
+    LibraryIndex::setShared(&library);
+    window.setLibraryIndex(&library);
+    library.load();
+    library.setFolders(LibraryMarks::musicFolders());
+    // What the user plays in any player becomes what they know.
+    iTunesNode::setPlayHeardHandler([&library](const HeardPlay& heard) {
+        library.recordPlay(PlayRecord{heard.artist, heard.title, heard.album, heard.secondsHeard, heard.playedAt});
+    });
     window.show();
     afterFirstPaint(lastPainted, [controller, banner = window.banner(), showBanner] {
         controller->awakeFromNib();

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 MetaTableView::MetaTableView(QWidget* parent)
     : DecoratedTableView(parent)
 {
@@ -21,9 +23,20 @@ void MetaTableView::setRootNode(const std::shared_ptr<Node>& node)
 {
     // The node stays the column's root while it has no rows to show (an empty strip stands in
     // for them), so rows it gains later appear at the next update, whenever they arrive.
+    const std::shared_ptr<Node> selected = node && node == m_rootNode ? selectedNode() : nullptr;
     m_rootNode = node;
     if (node && !node->nodes().empty()) {
-        setObjects(node->nodes());
+        setObjects(node->shownNodes());
+        // Rows hidden or shown above the selected one move it: the selection follows its
+        // node, and goes when the node, still a child, is no longer shown.
+        if (selected && selectedNode() != selected) {
+            const auto found = std::find(m_objects.begin(), m_objects.end(), selected);
+            const auto& children = node->nodes();
+            if (found != m_objects.end())
+                selectRowByExtendingSelection(int(found - m_objects.begin()), false);
+            else if (std::find(children.begin(), children.end(), selected) != children.end())
+                deselectAll();
+        }
         return;
     }
     if (!m_emptyStrip)

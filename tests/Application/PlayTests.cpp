@@ -80,6 +80,7 @@ struct Play : ::testing::Test {
         player = std::make_unique<MprisPlayerProcess>(QStringList{"--name", "testplayer", "--status", "Stopped"});
         ASSERT_TRUE(player->isReady());
         shown = std::make_unique<ShownWindow>(QSize(700, 420));
+        shown->window.setLibraryIndex(library.get());
     }
     void TearDown() override
     {
@@ -234,8 +235,10 @@ TEST_F(Play, PlaysShowAsTheSecondLineOfArtistsWithoutTracksAndTheActionsRunFromT
     EXPECT_EQ(playlists[0], owned["Moby"]);
     EXPECT_EQ(playlists[1].size(), 5);
     EXPECT_EQ(server.askedArtists().last(), "Air");
-    EXPECT_EQ(playlists[2].first(), owned["Moby"].first()) << "Moby has the most stars; Air's own tracks stay out";
-    EXPECT_FALSE(playlists[2].contains(owned["Air"].first()));
+    ASSERT_FALSE(playlists[2].isEmpty());
+    EXPECT_EQ(artistOfPath(playlists[2].first()), "Moby") << "Moby has the most stars";
+    for (const QString& track : playlists[2])
+        EXPECT_NE(artistOfPath(track), "Air") << "Air's own tracks stay out";
 }
 
 } // namespace
