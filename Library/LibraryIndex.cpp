@@ -55,10 +55,10 @@ LibraryIndex::~LibraryIndex()
     if (sharedIndex == this)
         sharedIndex = nullptr;
     m_cancel->store(true);
-    // The scanner's connection belongs to the worker thread: it is closed there.
+    // The scanner's connection belongs to the worker thread: it is closed there, after the
+    // jobs before it (a running scan stops at its next file).
     std::shared_ptr<LibraryScanner> scanner = std::move(m_scanner);
-    QMetaObject::invokeMethod(m_worker, [scanner]() mutable { scanner.reset(); }, Qt::QueuedConnection);
-    scanner.reset();
+    QMetaObject::invokeMethod(m_worker, [&scanner] { scanner.reset(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     if (!m_readerConnection.isEmpty()) {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <dirent.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -215,17 +217,21 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
     ScanOutcome outcome;
     if (!open())
         return outcome;
-    loadStamps();
-
+    // The walk (the file system) and reading the stored stamps (the index file) go side by
+    // side: at start, a re-scan of an unchanged library takes the longer of the two.
     FolderWalker walker(cancel);
-    QStringList roots;
-    for (const QString& folder : folders) {
-        const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-        if (root.isEmpty() || roots.contains(root))
-            continue;
-        roots.append(root);
-        walker.walk(root);
-    }
+    std::thread walking([&walker, &folders] {
+        QStringList roots;
+        for (const QString& folder : folders) {
+            const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+            if (root.isEmpty() || roots.contains(root))
+                continue;
+            roots.append(root);
+            walker.walk(root);
+        }
+    });
+    loadStamps();
+    walking.join();
     outcome.folders = walker.folders;
     outcome.problems = walker.unreadable;
     outcome.seen = int(walker.files.size());
@@ -256,47 +262,70 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
         " disc=excluded.disc, track=excluded.track, seconds=excluded.seconds"));
     // A text never binds as NULL: an absent tag is an empty one.
     const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    // TagLib reads separate files on separate threads safely: the tags of a batch are read
+    // by every core while this thread writes the batch before.
+    const int readers = std::clamp(QThread::idealThreadCount(), 1, maxReaderThreads);
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    m_db.transaction();
-    int inTransaction = 0;
-    for (int i = 0; i < total; ++i) {
+    std::vector<LibraryTrack> tracks;
+    std::vector<char> readable;
+    for (int start = 0; start < total; start += filesPerTransaction) {
         if (cancel.load(std::memory_order_relaxed)) {
             outcome.cancelled = true;
             break;
         }
-        const FoundFile& file = *toRead[size_t(i)];
-        LibraryTrack track;
-        // A broken file is stored too, unreadable, so the next scan does not read it again
-        // until it changes. The size and time are the ones seen before reading: a file
-        // rewritten meanwhile has another time by now and is read again next time.
-        const bool readable = TagReader::readTrack(file.path, track);
-        upsert.addBindValue(file.path);
-        upsert.addBindValue(file.size);
-        upsert.addBindValue(file.mtime);
-        upsert.addBindValue(readable ? 1 : 0);
-        upsert.addBindValue(text(track.artist));
-        upsert.addBindValue(text(track.albumArtist));
-        upsert.addBindValue(text(track.album));
-        upsert.addBindValue(text(track.title));
-        upsert.addBindValue(track.disc);
-        upsert.addBindValue(track.track);
-        upsert.addBindValue(track.seconds);
-        if (upsert.exec())
-            m_stamps.insert(file.path, {file.size, file.mtime});
-        else
-            qCWarning(lcLibrary) << "library index: cannot store" << file.path << upsert.lastError().text();
-        ++outcome.read;
-        if (++inTransaction >= filesPerTransaction) {
-            m_db.commit();
-            m_db.transaction();
-            inTransaction = 0;
+        const int end = std::min(total, start + filesPerTransaction);
+        tracks.assign(size_t(end - start), LibraryTrack());
+        readable.assign(size_t(end - start), 0);
+        std::atomic<int> next{start};
+        const auto readSome = [&] {
+            for (int i = next.fetch_add(1); i < end; i = next.fetch_add(1)) {
+                if (cancel.load(std::memory_order_relaxed))
+                    return;
+                readable[size_t(i - start)] = TagReader::readTrack(toRead[size_t(i)]->path, tracks[size_t(i - start)]) ? 1 : 0;
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int k = 1; k < readers && end - start > 1; ++k)
+            helpers.emplace_back(readSome);
+        readSome();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (cancel.load(std::memory_order_relaxed)) {
+            outcome.cancelled = true;
+            break;
         }
+        m_db.transaction();
+        for (int i = start; i < end; ++i) {
+            const FoundFile& file = *toRead[size_t(i)];
+            const LibraryTrack& track = tracks[size_t(i - start)];
+            // A broken file is stored too, unreadable, so the next scan does not read it again
+            // until it changes. The size and time are the ones seen before reading: a file
+            // rewritten meanwhile has another time by now and is read again next time.
+            upsert.addBindValue(file.path);
+            upsert.addBindValue(file.size);
+            upsert.addBindValue(file.mtime);
+            upsert.addBindValue(int(readable[size_t(i - start)]));
+            upsert.addBindValue(text(track.artist));
+            upsert.addBindValue(text(track.albumArtist));
+            upsert.addBindValue(text(track.album));
+            upsert.addBindValue(text(track.title));
+            upsert.addBindValue(track.disc);
+            upsert.addBindValue(track.track);
+            upsert.addBindValue(track.seconds);
+            if (upsert.exec())
+                m_stamps.insert(file.path, {file.size, file.mtime});
+            else
+                qCWarning(lcLibrary) << "library index: cannot store" << file.path << upsert.lastError().text();
+            ++outcome.read;
+        }
+        m_db.commit();
         if (progress && sinceProgress.elapsed() >= 100) {
-            progress(i + 1, total);
+            progress(end, total);
             sinceProgress.restart();
         }
     }
+    m_db.transaction();
     if (!outcome.cancelled) {
         // Dropped: stored files not seen, unless they lie under a folder that could not be
         // read (unmounted, no permission), whose files are kept until it can be read again.

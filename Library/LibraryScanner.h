@@ -56,6 +56,8 @@ public:
     // Rows written per transaction: large enough to make a first scan fast, small enough that
     // a crash or a cancel keeps most of what was read.
     static constexpr int filesPerTransaction = 500;
+    // Threads reading tags at once: more than a desktop's cores only wait on the disk.
+    static constexpr int maxReaderThreads = 4;
 
 private:
     struct Stamp {

@@ -10,6 +10,8 @@
 
 #include "Application/ArtistAlbumNode.h"
 #include "Application/CorrelationNode.h"
+#include "Library/LibraryIndex.h"
+#include "Library/LibraryScanner.h"
 #include "Application/Correlation.h"
 #include "Application/Node.h"
 #include "Application/URLQueryNode.h"
@@ -20,6 +22,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <memory>
@@ -166,6 +171,39 @@ QImage paintPictures(qreal ratio)
 
 } // namespace
 
+// An index in which Portishead and Tricky have tracks, so their rows carry the library mark.
+// Written straight into the index's own tables: the sheet shows rows, not a scan.
+std::unique_ptr<LibraryIndex> markSomeArtistsAsOwned(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("library.sqlite"));
+    {
+        LibraryScanner scanner(path);
+        scanner.open();
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample-sheet"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO tracks (path, size, mtime, readable, artist, album_artist, album, title)"
+                                 " VALUES (?, 1, 1, 1, ?, ?, 'Album', 'Title')"));
+        for (int i = 0; i < 15; ++i) {
+            const QString artist = i < 12 ? QStringLiteral("Portishead") : QStringLiteral("Tricky");
+            q.addBindValue(QStringLiteral("/music/%1.flac").arg(i));
+            q.addBindValue(artist);
+            q.addBindValue(artist);
+            q.exec();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sample-sheet"));
+    auto index = std::make_unique<LibraryIndex>(path);
+    index->load();
+    index->waitForIdle();
+    LibraryIndex::setShared(index.get());
+    return index;
+}
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -174,6 +212,8 @@ int main(int argc, char* argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CORVALE_SOURCE_DIR "/docs");
     QDir().mkpath(folder);
 
+    QTemporaryDir scratch;
+    const std::unique_ptr<LibraryIndex> library = markSomeArtistsAsOwned(scratch.path());
     std::vector<std::shared_ptr<Node>> keep;
     const std::vector<Row> rows = sampleRows(keep);
     QTextStream out(stdout);

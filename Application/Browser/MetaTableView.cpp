@@ -23,8 +23,12 @@ void MetaTableView::setRootNode(const std::shared_ptr<Node>& node)
 {
     // The node stays the column's root while it has no rows to show (an empty strip stands in
     // for them), so rows it gains later appear at the next update, whenever they arrive.
-    const std::shared_ptr<Node> selected = node && node == m_rootNode ? selectedNode() : nullptr;
+    // Only hiding or showing rows of the same children moves the selection with its node;
+    // rows added or removed keep the selected index as before.
+    const bool sameChildren = node && node == m_rootNode && node->nodes() == m_shownChildrenOf;
+    const std::shared_ptr<Node> selected = sameChildren ? selectedNode() : nullptr;
     m_rootNode = node;
+    m_shownChildrenOf = node ? node->nodes() : NodeList();
     if (node && !node->nodes().empty()) {
         setObjects(node->shownNodes());
         // Rows hidden or shown above the selected one move it: the selection follows its

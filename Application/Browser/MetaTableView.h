@@ -92,6 +92,8 @@ private:
     std::shared_ptr<Node> m_rootNode;
     std::shared_ptr<Node> m_emptyStrip; // what an empty column shows
     NodeList m_objects;
+    // The root's children when the rows were last read, to tell rows hidden from rows gone.
+    NodeList m_shownChildrenOf;
     NodeList m_selected;
     int m_mouseOverRow = -1;
 };

@@ -295,7 +295,7 @@ TEST(Translations, TheWindowMenusAndPanelsSpeakTheLocalesLanguage)
         QStringList menus;
         for (QAction* menu : window.menuBar()->actions())
             menus << menu->text();
-        EXPECT_EQ(menus, QStringList({"&Datei", "&Gehe zu", "&Fenster", "&Hilfe"}));
+        EXPECT_EQ(menus, QStringList({"&Datei", "&Ansicht", "&Gehe zu", "&Fenster", "&Hilfe"}));
         EXPECT_EQ(window.artistField()->placeholderText(), "Künstlername – Eingabetaste sucht ähnliche Künstler");
         EXPECT_EQ(window.browserView()->tableAtIndex(1)->accessibleName(), "Ähnliche Künstler");
     }

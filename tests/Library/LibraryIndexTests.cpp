@@ -77,12 +77,14 @@ TEST_F(LibraryIndexTest, ReadsTheTagsOfEveryFormatAndCountsTracksPerArtist)
     add(QStringLiteral("Portishead/Dummy/03.wav"), {QStringLiteral("Portishead"), QString(), QStringLiteral("Dummy"), QStringLiteral("Strangers"), 3, 1});
     add(QStringLiteral("Various/Mix/01.mp3"), {QStringLiteral("Björk"), QStringLiteral("Various Artists"), QStringLiteral("Mix"), QStringLiteral("Joga"), 1, 1});
     add(QStringLiteral("Various/Mix/02.flac"), {QStringLiteral("Simon & Garfunkel"), QStringLiteral("Various Artists"), QStringLiteral("Mix"), QStringLiteral("America"), 2, 1});
+    add(QStringLiteral("Portishead/Roseland/01.opus"), {QStringLiteral("Portishead"), QStringLiteral("Portishead"), QStringLiteral("Roseland NYC Live"), QStringLiteral("Humming"), 1, 1});
+    add(QStringLiteral("Portishead/Roseland/02.m4a"), {QStringLiteral("Portishead"), QStringLiteral("Portishead"), QStringLiteral("Roseland NYC Live"), QStringLiteral("Only You"), 2, 1});
     add(QStringLiteral("S&G/Bookends/01.ogg"), {QStringLiteral("Simon & Garfunkel"), QStringLiteral("Simon & Garfunkel"), QStringLiteral("Bookends"), QStringLiteral("Old Friends"), 1, 1});
 
     auto index = scannedIndex();
-    EXPECT_EQ(index->totalTracks(), 7);
-    EXPECT_EQ(index->trackCount(QStringLiteral("Portishead")), 4);
-    EXPECT_EQ(index->trackCount(QStringLiteral("portishead")), 4);
+    EXPECT_EQ(index->totalTracks(), 9);
+    EXPECT_EQ(index->trackCount(QStringLiteral("Portishead")), 6);
+    EXPECT_EQ(index->trackCount(QStringLiteral("portishead")), 6);
     EXPECT_EQ(index->trackCount(QStringLiteral("Guest Singer")), 1);
     EXPECT_EQ(index->trackCount(QStringLiteral("Bjork")), 1);
     EXPECT_EQ(index->trackCount(QStringLiteral("Various Artists")), 2);  // the album artist counts whole
@@ -94,7 +96,7 @@ TEST_F(LibraryIndexTest, ReadsTheTagsOfEveryFormatAndCountsTracksPerArtist)
     QStringList titles;
     for (const LibraryTrack& t : tracks)
         titles.append(t.title);
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Mysterons"), QStringLiteral("Sour Times"), QStringLiteral("Strangers"), QStringLiteral("Silence")}));
+    EXPECT_EQ(titles, (QStringList{"Mysterons", "Sour Times", "Strangers", "Humming", "Only You", "Silence"}));
     ASSERT_FALSE(tracks.isEmpty());
     EXPECT_TRUE(tracks.first().path.endsWith(QLatin1String("Dummy/01.flac")));
     EXPECT_EQ(tracks.first().albumArtist, QStringLiteral("Portishead"));
@@ -288,8 +290,9 @@ TEST_F(LibraryIndexTest, TenThousandFilesInOneFolder)
         const QString path = music() + QStringLiteral("/flat/%1.flac").arg(i, 5, 10, QLatin1Char('0'));
         // std::filesystem copies in the kernel; QFile::copy goes through a temporary file.
         ASSERT_TRUE(std::filesystem::copy_file(first.toStdString(), path.toStdString()));
-        if (i % 1000 == 0)
+        if (i % 1000 == 0) {
             ASSERT_TRUE(TaggedAudioFiles::tag(path, {QStringLiteral("Artist %1").arg(i), {}, QStringLiteral("Album"), QStringLiteral("Title"), 1, 0}));
+        }
     }
     auto index = std::make_unique<LibraryIndex>(database());
     QSignalSpy progress(index.get(), &LibraryIndex::scanProgress);

@@ -2,7 +2,8 @@
 #pragma once
 
 // Real, short audio files with real tags, for the music index's tests and its benchmark:
-// FLAC, Ogg Vorbis and WAV made by sox, MP3 from plain MPEG frames, each tagged through
+// FLAC, Ogg Vorbis and WAV made by sox; MP3 from plain MPEG frames, Ogg Opus and M4A (AAC)
+// from their headers written here (no encoder for them is at hand); each tagged through
 // TagLib. One file of each format is made once per process and copied, so ten thousand files
 // cost ten thousand copies and tag writes, not ten thousand encoder runs.
 
@@ -20,7 +21,8 @@ struct Tags {
     int disc = 0;
 };
 
-// Writes a tagged file of the format `path` ends with ("flac", "ogg", "wav", "mp3"); false
+// Writes a tagged file of the format `path` ends with ("flac", "ogg", "wav", "mp3", "opus",
+// "m4a"); false
 // when it could not (sox missing, no room).
 bool write(const QString& path, const Tags& tags);
 // Tags an existing file through TagLib.
