@@ -147,20 +147,41 @@ bool PlayController::playSimilar(const Node* entry)
         Q_EMIT nothingToPlay(why);
         return false;
     }
-    const LibraryIndex* index = library();
-    QList<MixArtist> artists;
+    QList<std::pair<QString, int>> similar;
     for (const auto& child : entry->nodes()) {
-        auto* row = dynamic_cast<CorrelationNode*>(child.get());
-        if (!row || index->trackCount(row->primaryString()) == 0)
+        if (auto* row = dynamic_cast<CorrelationNode*>(child.get()))
+            similar.append({row->primaryString(), int(row->nStars())});
+    }
+    const QString seed = seedOfEntry(entry);
+    return hand(similarMix(*library(), similar, seed, QRandomGenerator::global()->generate()),
+                QStringLiteral("the similar artists of %1").arg(seed.isEmpty() ? entry->primaryString() : seed));
+}
+
+QList<PlaylistEntry> PlayController::similarMix(const LibraryIndex& index, const QList<std::pair<QString, int>>& similar,
+                                                const QString& seed, std::uint32_t randomSeed)
+{
+    // The counts first, from memory; the tracks only of the artists that get a share.
+    const QString foldedSeed = PlayMix::foldedName(seed);
+    QList<std::pair<QString, int>> owned;
+    QList<std::pair<int, int>> starsAndCounts;
+    for (const auto& [name, stars] : similar) {
+        const int count = index.trackCount(name);
+        if (count > 0 && PlayMix::foldedName(name) != foldedSeed) {
+            owned.append({name, stars});
+            starsAndCounts.append({stars, count});
+        }
+    }
+    const QList<int> shares = PlayMix::shares(starsAndCounts);
+    QList<MixArtist> artists;
+    for (int i = 0; i < owned.size(); ++i) {
+        if (shares[i] == 0)
             continue;
-        MixArtist artist{row->primaryString(), int(row->nStars()), {}};
-        for (const LibraryTrack& track : index->tracksOf(artist.name, tracksPerMixedArtist))
+        MixArtist artist{owned[i].first, owned[i].second, {}};
+        for (const LibraryTrack& track : index.tracksOf(artist.name, tracksPerMixedArtist))
             artist.tracks.append(entryOf(track));
         artists.append(std::move(artist));
     }
-    const QString seed = seedOfEntry(entry);
-    return hand(PlayMix::mix(artists, seed, QRandomGenerator::global()->generate()),
-                QStringLiteral("the similar artists of %1").arg(seed.isEmpty() ? entry->primaryString() : seed));
+    return PlayMix::mix(artists, seed, randomSeed);
 }
 
 void PlayController::playSimilarToName(const QString& name)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -72,6 +73,12 @@ public:
     // The same for an artist's name: its lookup is added (or found) and selected, and mixed
     // once its answer is in. An empty name: the top recommendation.
     void playSimilarToName(const QString& artist);
+
+    // The mix of the similar artists (name and stars, in the entry's order) that the index
+    // holds, the seed's own tracks left out. Only the artists the mix gives a share are read
+    // from the index, each at most tracksPerMixedArtist tracks.
+    static QList<PlaylistEntry> similarMix(const LibraryIndex& index, const QList<std::pair<QString, int>>& similar,
+                                           const QString& seed, std::uint32_t randomSeed);
 
     // The running instance's actions: "play-artist" and "play-similar" with an artist's name.
     void runAction(const QString& action, const QString& parameter);

@@ -109,3 +109,24 @@ QList<PlaylistEntry> PlayMix::mix(const QList<MixArtist>& artists, const QString
     }
     return result;
 }
+
+QList<int> PlayMix::shares(const QList<std::pair<int, int>>& starsAndCounts, int maximum)
+{
+    QList<int> given(starsAndCounts.size(), 0);
+    int previous = -1;
+    for (int taken = 0; taken < maximum; ++taken) {
+        int best = -1;
+        for (int i = 0; i < starsAndCounts.size(); ++i) {
+            if (i == previous || given[i] >= starsAndCounts[i].second)
+                continue;
+            const qint64 stars = qBound(1, starsAndCounts[i].first, 4);
+            if (best < 0 || stars * (given[best] + 1) > qint64(qBound(1, starsAndCounts[best].first, 4)) * (given[i] + 1))
+                best = i;
+        }
+        if (best < 0)
+            break;
+        ++given[best];
+        previous = best;
+    }
+    return given;
+}

@@ -34,6 +34,11 @@ constexpr int maximumTracks = 50;
 QList<PlaylistEntry> mix(const QList<MixArtist>& artists, const QString& seedArtist, std::uint32_t randomSeed,
                          int maximum = maximumTracks);
 
+// How many tracks mix() gives each artist when every track it owns is usable, from the stars
+// (1 to 4) and the owned counts alone, in the artists' order; the same choice as mix() makes.
+// The caller reads the tracks of only the artists with a share.
+QList<int> shares(const QList<std::pair<int, int>>& starsAndCounts, int maximum = maximumTracks);
+
 // The name compared: trimmed, accents dropped, case folded ("Björk" and "BJORK" are one).
 QString foldedName(const QString& name);
 

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Play Similar from My Library": the mix for a lookup of 100 similar artists against a
-// library of 100,000 tracks.
+// library of 100,000 tracks, alone and with the tracks read from a real index.
+#include "Application/PlayController.h"
 #include "Application/PlayMix.h"
+#include "Library/LibraryIndex.h"
+#include "Library/LibraryScanner.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -54,5 +61,72 @@ void BM_playSimilarMix(benchmark::State& state)
     state.counters["tracks"] = double(total) / double(state.iterations());
 }
 BENCHMARK(BM_playSimilarMix)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// An index file of 100,000 tracks by 1,000 artists (10 albums of 10 tracks each), written
+// through SQL into the scanner's own tables; the counts are the scanner's.
+QString hundredThousandTrackIndex()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = dir.filePath(QStringLiteral("play.sqlite"));
+    {
+        LibraryScanner scanner(path);
+        scanner.open();
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-play"));
+        db.setDatabaseName(path);
+        db.open();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO tracks (path, size, mtime, readable, artist, album_artist, album, title, disc, track, seconds)"
+                                 " VALUES (?, 1000, 1, 1, ?, ?, ?, ?, 1, ?, 200)"));
+        for (int i = 0; i < libraryTracks; ++i) {
+            const QString artist = QStringLiteral("Artist %1").arg(i / 100 * 2);
+            q.addBindValue(QStringLiteral("/home/user/Music/%1/Album %2/%3.flac").arg(artist).arg(i / 10 % 10).arg(i));
+            q.addBindValue(artist);
+            q.addBindValue(artist);
+            q.addBindValue(QStringLiteral("Album %1").arg(i / 10 % 10));
+            q.addBindValue(QStringLiteral("Track %1").arg(i));
+            q.addBindValue(i % 10 + 1);
+            q.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-play"));
+    return path;
+}
+
+// What "Play Similar from My Library" does before writing the playlist, with the real index:
+// for 100 similar artists (every other one owned, 100 tracks each), the counts, the tracks of
+// the artists with a share read from the index file (PlayController::similarMix), the mix.
+void BM_playSimilarFromIndex(benchmark::State& state)
+{
+    LibraryIndex index(hundredThousandTrackIndex());
+    index.load();
+    index.waitForIdle();
+    QCoreApplication::processEvents();
+    if (index.totalTracks() != libraryTracks)
+        state.SkipWithError("the index did not load");
+    std::uint32_t seed = 1;
+    qsizetype total = 0;
+    QList<std::pair<QString, int>> similar;
+    for (int i = 0; i < similarArtists; ++i)
+        similar.append({QStringLiteral("Artist %1").arg(i), 1 + (similarArtists - i) * 4 / (similarArtists + 1)});
+    for (auto _ : state) {
+        const QList<PlaylistEntry> mix = PlayController::similarMix(index, similar, QStringLiteral("Seed"), seed++);
+        total += mix.size();
+        benchmark::DoNotOptimize(mix.data());
+    }
+    state.counters["tracks"] = double(total) / double(state.iterations());
+}
+BENCHMARK(BM_playSimilarFromIndex)->Unit(benchmark::kMillisecond);
 
 } // namespace

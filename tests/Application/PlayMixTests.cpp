@@ -112,6 +112,28 @@ TEST(PlayMix, MoreStarsGiveMoreTracksAndTheSameSeedTheSameMix)
     EXPECT_NE(first, other) << "another seed draws other tracks";
 }
 
+// The shares worked out from counts alone are what the mix gives when every track is usable.
+TEST(PlayMix, SharesFromCountsAreTheMixsOwn)
+{
+    const QList<QList<std::pair<int, int>>> libraries = {
+        {{4, 100}, {3, 100}, {2, 100}, {1, 100}},
+        {{4, 30}, {1, 3}},
+        {{4, 1}, {4, 1}, {4, 1}},
+        {{1, 5}, {4, 2}, {2, 60}, {3, 0}, {4, 9}},
+        {{2, 10000}},
+    };
+    for (const auto& counts : libraries) {
+        QList<MixArtist> artists;
+        for (int i = 0; i < counts.size(); ++i)
+            artists.append(artist(QString("Artist %1").arg(i), counts[i].first, counts[i].second));
+        const QHash<QString, int> mixed = countByArtist(PlayMix::mix(artists, "Seed", 3));
+        const QList<int> shares = PlayMix::shares(counts);
+        ASSERT_EQ(shares.size(), counts.size());
+        for (int i = 0; i < counts.size(); ++i)
+            EXPECT_EQ(shares[i], mixed.value(QString("Artist %1").arg(i))) << "artist " << i;
+    }
+}
+
 TEST(PlayMix, SmallMaximumsAndFolding)
 {
     const QList<MixArtist> artists = {artist("Air", 4, 10), artist("Moby", 2, 10)};
