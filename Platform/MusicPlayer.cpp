@@ -236,7 +236,9 @@ private:
         // A track without an artist is an answer, the empty one: what plays has no artist.
         answer.artist = MusicPlayer::mainArtist(credit);
         PlayerTrackState& track = answer.track;
-        track.playing = properties.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Playing");
+        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
+        track.playing = status == QLatin1String("Playing");
+        track.paused = status == QLatin1String("Paused");
         track.trackId = plainValue(metadata.value(QStringLiteral("mpris:trackid"))).toString();
         if (track.trackId.isEmpty())
             track.trackId = qvariant_cast<QDBusObjectPath>(plainValue(metadata.value(QStringLiteral("mpris:trackid")))).path();

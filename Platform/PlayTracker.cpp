@@ -34,7 +34,11 @@ std::optional<HeardPlay> PlayTracker::countIfHeard(qint64 nowMs)
 
 std::optional<HeardPlay> PlayTracker::observe(const PlayerTrackState& state, qint64 nowMs)
 {
-    // What played up to now belongs to the track held so far.
+    // What played up to now belongs to the track held so far: the time since it was seen
+    // playing, or the advance of the position of a player that said neither Playing nor Paused.
+    if (m_hasTrack && !m_counted && !m_playingSinceMs && !m_track.paused && m_track.positionUs >= 0 && sameTrack(state)
+        && !state.paused && state.positionUs > m_track.positionUs)
+        m_heardMs += qMin((state.positionUs - m_track.positionUs) / 1000, nowMs - m_lastSeenMs);
     std::optional<HeardPlay> heard = countIfHeard(nowMs);
     if (m_playingSinceMs) {
         m_heardMs += nowMs - *m_playingSinceMs;
@@ -54,6 +58,7 @@ std::optional<HeardPlay> PlayTracker::observe(const PlayerTrackState& state, qin
     if (m_hasTrack) {
         // The length may arrive after the title; the position is kept to notice a restart.
         m_track = state;
+        m_lastSeenMs = nowMs;
         if (state.playing)
             m_playingSinceMs = nowMs;
     }

@@ -3,7 +3,9 @@
 
 // The rule scrobblers use: a track counts as heard once it has played for half its length or
 // four minutes, whichever comes first. Only time spent playing counts: pauses, stops and time
-// with another track do not, and seeking forward adds nothing.
+// with another track do not, and seeking forward adds nothing. A player that says "Stopped"
+// while its position runs on (mpv-mpris 0.7 with mpv --idle does) plays all the same: between
+// two looks its position's advance counts, never more than the time that passed.
 
 #include <QDateTime>
 #include <QString>
@@ -12,7 +14,8 @@
 
 // What the player reports of its current track.
 struct PlayerTrackState {
-    bool playing = false;
+    bool playing = false; // PlaybackStatus "Playing"
+    bool paused = false;  // PlaybackStatus "Paused": nothing counts, whatever the position does
     QString trackId;   // mpris:trackid, if any
     QString artist, title, album;
     qint64 lengthUs = 0;   // mpris:length; 0 unknown
@@ -51,6 +54,7 @@ private:
     std::optional<HeardPlay> countIfHeard(qint64 nowMs);
 
     PlayerTrackState m_track;
+    qint64 m_lastSeenMs = 0;       // when m_track was observed
     bool m_hasTrack = false;
     bool m_counted = false;
     qint64 m_heardMs = 0;          // time spent playing before m_playingSinceMs

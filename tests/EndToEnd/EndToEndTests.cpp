@@ -24,6 +24,8 @@
 #include <QJsonObject>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -370,6 +372,33 @@ TEST(EndToEnd, PlaySimilarPutsAnOwnedSimilarArtistsTrackInMpvByMenuKeyAndBusActi
         << mpvCurrentUrl(connection).toStdString() << " for " << top.toStdString();
     std::printf("[ figures ] into mpv: key %lld ms, menu %lld ms, bus action %lld ms, play-something-new %lld ms\n", byKey, byMenu,
                 byBus, somethingNew);
+
+    // What mpv plays becomes what the user knows: a twelve-second track heard for six seconds
+    // is recorded in the index's plays, though mpv-mpris says "Stopped" while it plays.
+    const QString heard = home.filePath("elsewhere/heard.flac");
+    QDir().mkpath(QFileInfo(heard).absolutePath());
+    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", heard, "synth", "12", "sine", "330", "vol", "0.05"}), 0);
+    ASSERT_TRUE(TaggedAudioFiles::tag(heard, {"Phoenix", "Phoenix", "Wolfgang", "Lisztomania", 1, 1}));
+    QDBusMessage open = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.mpv", "/org/mpris/MediaPlayer2",
+                                                       "org.mpris.MediaPlayer2.Player", "OpenUri");
+    open << QUrl::fromLocalFile(heard).toString();
+    connection.call(open, QDBus::Block, 2000);
+    const auto playsOfPhoenix = [&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-plays");
+        db.setDatabaseName(home.filePath("data/corvale/library.sqlite"));
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        int plays = -1;
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT count(*) FROM plays WHERE artist = 'Phoenix' AND title = 'Lisztomania'") && q.next())
+                plays = q.value(0).toInt();
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("e2e-plays");
+        return plays;
+    };
+    EXPECT_TRUE(waitUntil([&] { return playsOfPhoenix() == 1; }, 20000)) << "plays of Phoenix: " << playsOfPhoenix();
 
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));

@@ -16,11 +16,20 @@ PlayerTrackState track(const QString& title, qint64 lengthMs, bool playing = tru
 {
     PlayerTrackState state;
     state.playing = playing;
+    state.paused = !playing;
     state.artist = "Portishead";
     state.title = title;
     state.album = "Dummy";
     state.lengthUs = lengthMs * 1000;
     state.positionUs = positionMs < 0 ? -1 : positionMs * 1000;
+    return state;
+}
+
+// A player that says "Stopped" while its position runs on, as mpv-mpris does with mpv --idle.
+PlayerTrackState stoppedAt(const QString& title, qint64 lengthMs, qint64 positionMs)
+{
+    PlayerTrackState state = track(title, lengthMs, false, positionMs);
+    state.paused = false;
     return state;
 }
 
@@ -63,6 +72,15 @@ TEST(PlayTracker, CountsPlayingTimeOnlyAndEachPlayOnce)
          {{0, track("Roads", 5 * minute, true, 0), -1}, {160 * second, track("Roads", 5 * minute, true, 160 * second), 160},
           {161 * second, track("Roads", 5 * minute, true, 1 * second), -1}, {311 * second, track("Roads", 5 * minute, true, 151 * second), 150}}},
         {"paused tracks never count", {{0, roadsPaused, -1}, {10 * minute, roadsPaused, -1}}},
+        {"paused with the position running: nothing",
+         {{0, track("Roads", 12 * second, false, 0), -1}, {10 * second, track("Roads", 12 * second, false, 10 * second), -1}}},
+        {"'Stopped' with the position running counts its advance",
+         {{0, stoppedAt("Roads", 12 * second, 0), -1}, {5 * second, stoppedAt("Roads", 12 * second, 5 * second), -1},
+          {10 * second, stoppedAt("Roads", 12 * second, 10 * second), 10}}},
+        {"a jump of the position counts only the time that passed",
+         {{0, stoppedAt("Roads", 5 * minute, 0), -1}, {5 * second, stoppedAt("Roads", 5 * minute, 140 * second), -1},
+          {10 * second, stoppedAt("Roads", 5 * minute, 145 * second), -1}}},
+        {"'Stopped' without a position: nothing", {{0, stoppedAt("Roads", 12 * second, -1), -1}, {10 * second, stoppedAt("Roads", 12 * second, -1), -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
