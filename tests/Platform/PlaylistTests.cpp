@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -92,6 +93,29 @@ TEST_F(PlaylistTest, EveryTrackKeepsItsOwnTwoLinesWhateverItsTagsHold)
         EXPECT_EQ(back.infos[i], cases[i].info) << cases[i].name;
         EXPECT_EQ(back.tracks[i], cases[i].entry.path) << cases[i].name;
     }
+}
+
+// Tags and paths of random characters, line breaks and "#" among them: every track still reads
+// back as its one #EXTINF line and its one path line.
+TEST_F(PlaylistTest, RandomTagsNeverBreakALine)
+{
+    QRandomGenerator random(20261212);
+    const QString alphabet = QString::fromUtf8("ab #,-\r\n\t\v\f\u0085\u2028\u2029\u00e9\u266a/:%");
+    const auto randomText = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text.append(alphabet.at(int(random.bounded(quint32(alphabet.size())))));
+        return text;
+    };
+    QList<PlaylistEntry> entries;
+    for (int i = 0; i < 500; ++i)
+        entries.append({"/music/" + randomText(12), randomText(10), randomText(10), int(random.bounded(600u))});
+    const QByteArray text = Playlist::m3u8(entries);
+    const ReadBack back = readBack(text);
+    ASSERT_EQ(back.infos.size(), entries.size());
+    ASSERT_EQ(back.tracks.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(back.tracks[i], entries[i].path) << i;
 }
 
 TEST_F(PlaylistTest, WritesOnlyTracksWhoseFileIsThereIntoTheCacheFolder)
