@@ -35,7 +35,7 @@ qint64 nanoseconds(const struct stat& st)
 }
 
 struct FoundFile {
-    QString path;
+    QByteArray path;   // as the file system spells it; decoded only for the files read
     qint64 size;
     qint64 mtime;
 };
@@ -80,8 +80,7 @@ public:
                 }
                 if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
                     continue;
-                const QString fileName = QFile::decodeName(name);
-                const bool audio = TagReader::hasAudioSuffix(fileName);
+                const bool audio = TagReader::hasAudioSuffix(name);
                 if (type == DT_REG && !audio)
                     continue;
                 struct stat fileStat;
@@ -93,7 +92,7 @@ public:
                 }
                 if (!S_ISREG(fileStat.st_mode) || !audio)
                     continue;
-                files.push_back({QFile::decodeName(folder + '/' + name), qint64(fileStat.st_size), nanoseconds(fileStat)});
+                files.push_back({folder + '/' + name, qint64(fileStat.st_size), nanoseconds(fileStat)});
             }
             ::closedir(dir);
         }
@@ -165,7 +164,8 @@ bool LibraryScanner::createTables()
         return false;
     const int version = q.value(0).toInt();
     if (version > schemaVersion) {
-        // Written by a newer Corvale: keep it for that one, work in memory meanwhile.
+        // Written by a newer Corvale: open() moves it aside as it is, so going back to that
+        // version finds its file, and a new one is made for this one.
         return false;
     }
     // WAL: the GUI thread reads while the worker writes; NORMAL is safe with WAL (a crash
@@ -194,8 +194,9 @@ bool LibraryScanner::createTables()
     }
     if (version < schemaVersion && !q.exec(QStringLiteral("PRAGMA user_version=%1").arg(schemaVersion)))
         return false;
-    // The file may still be garbage past its first page.
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM tracks")) && q.next();
+    // The file may still be garbage past its first page: reading a row finds most of that
+    // (a broken file found later fails its queries, which are logged, and is never trusted).
+    return q.exec(QStringLiteral("SELECT path FROM tracks LIMIT 1"));
 }
 
 void LibraryScanner::loadStamps()
@@ -205,9 +206,12 @@ void LibraryScanner::loadStamps()
     m_stamps.clear();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT path, size, mtime FROM tracks"))) {
+    // The paths as their UTF-8 bytes, the file system's spelling here, without a round trip
+    // through UTF-16.
+    if (q.exec(QStringLiteral("SELECT CAST(path AS BLOB), size, mtime FROM tracks"))) {
+        m_stamps.reserve(q.size() > 0 ? q.size() : 1024);
         while (q.next())
-            m_stamps.insert(q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toLongLong()});
+            m_stamps.insert(q.value(0).toByteArray(), {q.value(1).toLongLong(), q.value(2).toLongLong()});
     }
     m_stampsLoaded = true;
 }
@@ -215,12 +219,10 @@ void LibraryScanner::loadStamps()
 LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, const std::atomic<bool>& cancel, const Progress& progress)
 {
     ScanOutcome outcome;
-    if (!open())
-        return outcome;
-    // The walk (the file system) and reading the stored stamps (the index file) go side by
-    // side: at start, a re-scan of an unchanged library takes the longer of the two.
+    // The walk (the file system) and opening the index and reading its stored stamps go side
+    // by side: at start, a re-scan of an unchanged library takes the longer of the two.
     FolderWalker walker(cancel);
-    std::thread walking([&walker, &folders] {
+    const auto walk = [&walker, &folders] {
         QStringList roots;
         for (const QString& folder : folders) {
             const QString root = QDir::cleanPath(QDir(folder).absolutePath());
@@ -229,9 +231,19 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
             roots.append(root);
             walker.walk(root);
         }
-    });
-    loadStamps();
-    walking.join();
+    };
+    bool opened = true;
+    if (m_stampsLoaded) {
+        walk();
+    } else {
+        std::thread walking(walk);
+        opened = open();
+        if (opened)
+            loadStamps();
+        walking.join();
+    }
+    if (!opened || !open())
+        return outcome;
     outcome.folders = walker.folders;
     outcome.problems = walker.unreadable;
     outcome.seen = int(walker.files.size());
@@ -241,20 +253,27 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
     }
 
     std::vector<const FoundFile*> toRead;
-    QSet<QString> seen;
-    seen.reserve(qsizetype(walker.files.size()));
+    const quint32 scan = ++m_scanSerial;
     for (const FoundFile& file : walker.files) {
-        seen.insert(file.path);
-        const auto stored = m_stamps.constFind(file.path);
-        if (stored == m_stamps.constEnd() || stored->size != file.size || stored->mtime != file.mtime)
+        const auto stored = m_stamps.find(file.path);
+        if (stored == m_stamps.end()) {
+            toRead.push_back(&file);
+            continue;
+        }
+        stored->seenInScan = scan;
+        if (stored->size != file.size || stored->mtime != file.mtime)
             toRead.push_back(&file);
     }
 
+    // In path order: the files of a folder one after another, and the rows go into the
+    // index's path order, which SQLite appends far faster than scattered inserts.
+    std::sort(toRead.begin(), toRead.end(), [](const FoundFile* a, const FoundFile* b) { return a->path < b->path; });
     const int total = int(toRead.size());
     if (progress)
         progress(0, total);
     QSqlQuery upsert(m_db);
-    upsert.prepare(QStringLiteral(
+    if (total > 0)
+        upsert.prepare(QStringLiteral(
         "INSERT INTO tracks (path, size, mtime, readable, artist, album_artist, album, title, disc, track, seconds)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT(path) DO UPDATE SET size=excluded.size, mtime=excluded.mtime, readable=excluded.readable,"
@@ -282,7 +301,7 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
             for (int i = next.fetch_add(1); i < end; i = next.fetch_add(1)) {
                 if (cancel.load(std::memory_order_relaxed))
                     return;
-                readable[size_t(i - start)] = TagReader::readTrack(toRead[size_t(i)]->path, tracks[size_t(i - start)]) ? 1 : 0;
+                readable[size_t(i - start)] = TagReader::readTrackAt(toRead[size_t(i)]->path, tracks[size_t(i - start)]) ? 1 : 0;
             }
         };
         std::vector<std::thread> helpers;
@@ -302,7 +321,8 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
             // A broken file is stored too, unreadable, so the next scan does not read it again
             // until it changes. The size and time are the ones seen before reading: a file
             // rewritten meanwhile has another time by now and is read again next time.
-            upsert.addBindValue(file.path);
+            const QString path = QFile::decodeName(file.path);
+            upsert.addBindValue(path);
             upsert.addBindValue(file.size);
             upsert.addBindValue(file.mtime);
             upsert.addBindValue(int(readable[size_t(i - start)]));
@@ -314,9 +334,9 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
             upsert.addBindValue(track.track);
             upsert.addBindValue(track.seconds);
             if (upsert.exec())
-                m_stamps.insert(file.path, {file.size, file.mtime});
+                m_stamps.insert(file.path, {file.size, file.mtime, scan});
             else
-                qCWarning(lcLibrary) << "library index: cannot store" << file.path << upsert.lastError().text();
+                qCWarning(lcLibrary) << "library index: cannot store" << path << upsert.lastError().text();
             ++outcome.read;
         }
         m_db.commit();
@@ -325,31 +345,34 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
             sinceProgress.restart();
         }
     }
-    m_db.transaction();
     if (!outcome.cancelled) {
         // Dropped: stored files not seen, unless they lie under a folder that could not be
         // read (unmounted, no permission), whose files are kept until it can be read again.
-        QSqlQuery remove(m_db);
-        remove.prepare(QStringLiteral("DELETE FROM tracks WHERE path = ?"));
-        QStringList gone;
+        QList<QByteArray> gone;
         for (auto it = m_stamps.constBegin(); it != m_stamps.constEnd(); ++it) {
-            if (seen.contains(it.key()))
+            if (it->seenInScan == scan)
                 continue;
-            const QString& path = it.key();
+            const QString path = QFile::decodeName(it.key());
             const bool kept = std::any_of(outcome.problems.cbegin(), outcome.problems.cend(),
                 [&path](const QString& folder) { return isUnder(path, folder); });
             if (!kept)
-                gone.append(path);
+                gone.append(it.key());
         }
-        for (const QString& path : gone) {
-            remove.addBindValue(path);
+        QSqlQuery remove(m_db);
+        if (!gone.isEmpty()) {
+            remove.prepare(QStringLiteral("DELETE FROM tracks WHERE path = ?"));
+            m_db.transaction();
+        }
+        for (const QByteArray& path : gone) {
+            remove.addBindValue(QFile::decodeName(path));
             if (remove.exec()) {
                 m_stamps.remove(path);
                 ++outcome.dropped;
             }
         }
+        if (!gone.isEmpty())
+            m_db.commit();
     }
-    m_db.commit();
     if (progress)
         progress(outcome.read, total);
     return outcome;

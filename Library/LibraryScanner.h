@@ -63,6 +63,7 @@ private:
     struct Stamp {
         qint64 size = 0;
         qint64 mtime = 0;   // nanoseconds
+        quint32 seenInScan = 0;   // the last scan whose walk found the file
     };
     bool createTables();
     void moveAside();
@@ -72,6 +73,7 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
     bool m_stampsLoaded = false;
-    QHash<QString, Stamp> m_stamps;   // path → what the file was when last read
+    QHash<QByteArray, Stamp> m_stamps;   // path (as the file system spells it) → what the file was when last read
     int m_playsStored = 0;
+    quint32 m_scanSerial = 0;
 };

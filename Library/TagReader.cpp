@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
@@ -70,9 +72,35 @@ bool hasAudioSuffix(const QString& fileName)
     return audioSuffixes().contains(fileName.mid(dot + 1).toLower());
 }
 
+bool hasAudioSuffix(const char* fileName)
+{
+    // The endings are ASCII and at most five letters: lower-cased into a small buffer.
+    static const QSet<QByteArray> suffixes = [] {
+        QSet<QByteArray> set;
+        for (const QString& suffix : audioSuffixes())
+            set.insert(suffix.toLatin1());
+        return set;
+    }();
+    const char* dot = std::strrchr(fileName, '.');
+    if (!dot)
+        return false;
+    char lower[8];
+    size_t n = 0;
+    for (const char* c = dot + 1; *c; ++c) {
+        if (n == sizeof lower - 1)
+            return false;
+        lower[n++] = char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+    return suffixes.contains(QByteArray::fromRawData(lower, qsizetype(n)));
+}
+
 bool readTrack(const QString& path, LibraryTrack& track)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return readTrackAt(QFile::encodeName(path), track);
+}
+
+bool readTrackAt(const QByteArray& name, LibraryTrack& track)
+{
     TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Fast);
     if (ref.isNull() || !ref.file()->isValid())
         return false;

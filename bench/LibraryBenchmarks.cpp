@@ -22,6 +22,7 @@
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -32,6 +33,16 @@
 namespace {
 
 constexpr int scannedFiles = 10000;
+
+// CPU time of every thread of the process, in milliseconds: what a scan costs whatever the
+// other programs on the machine do to the wall-clock time.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 constexpr int indexedTracks = 100000;
 
 // 10,000 files in 100 album folders: a third each MP3, FLAC and Ogg Vorbis, 500 artists, every
@@ -80,6 +91,7 @@ Library& library()
 void BM_tagLibReadsTheTagsAlone(benchmark::State& state)
 {
     const Library& lib = library();
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         int read = 0;
         for (const QString& path : lib.paths) {
@@ -97,6 +109,7 @@ void BM_tagLibReadsTheTagsAlone(benchmark::State& state)
         if (read != scannedFiles)
             state.SkipWithError("TagLib did not read every file");
     }
+    state.counters["cpu_ms_all_threads"] = (processCpuMs() - cpuBefore) / double(state.iterations());
 }
 BENCHMARK(BM_tagLibReadsTheTagsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -105,6 +118,7 @@ void BM_firstScan(benchmark::State& state)
 {
     const Library& lib = library();
     int run = 0;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         state.PauseTiming();
         const QString database = lib.dir.filePath(QStringLiteral("first-%1.sqlite").arg(run++));
@@ -116,6 +130,7 @@ void BM_firstScan(benchmark::State& state)
         if (outcome.read != scannedFiles)
             state.SkipWithError("the scan did not read every file");
     }
+    state.counters["cpu_ms_all_threads"] = (processCpuMs() - cpuBefore) / double(state.iterations());
 }
 BENCHMARK(BM_firstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 

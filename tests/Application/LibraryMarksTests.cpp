@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -222,6 +223,24 @@ TEST_F(LibraryMarks_, TheIndexChangingRedrawsTheColumns)
     ASSERT_TRUE(TaggedAudioFiles::write(m_dir.filePath(QStringLiteral("Music/4.flac")),
         TaggedAudioFiles::Tags{QStringLiteral("Goldfrapp"), {}, QStringLiteral("Felt Mountain"), QStringLiteral("Utopia"), 1, 1}));
     EXPECT_TRUE(waitUntil([&] { return column.objects().size() == 2u; }, 10000));
+}
+
+TEST_F(LibraryMarks_, AMissingFolderIsOneQuietLineAndNoMark)
+{
+    ShownWindow shown;
+    LibraryIndex index(m_dir.filePath(QStringLiteral("other.sqlite")));
+    LibraryIndex::setShared(&index);
+    shown.window.setLibraryIndex(&index);
+    LibraryProgressStrip* strip = shown.window.libraryProgressStrip();
+    EXPECT_FALSE(strip->isVisible());
+    index.setFolders({m_dir.filePath(QStringLiteral("Unmounted"))});
+    index.waitForIdle();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_TRUE(strip->label()->text().contains(QLatin1String("Unmounted")));
+    EXPECT_FALSE(strip->bar()->isVisible());
+    EXPECT_FALSE(strip->cancelButton()->isVisible());
+    EXPECT_EQ(LibraryMarks::trackCount(QStringLiteral("Massive Attack")), 0);
+    shown.window.setLibraryIndex(nullptr);
 }
 
 TEST(LibraryProgressStrip, SaysHowFarTheScanIsInTheUsersNumbers)

@@ -81,13 +81,23 @@ TEST_F(LibraryIndexTest, ReadsTheTagsOfEveryFormatAndCountsTracksPerArtist)
     add(QStringLiteral("Portishead/Roseland/02.m4a"), {QStringLiteral("Portishead"), QStringLiteral("Portishead"), QStringLiteral("Roseland NYC Live"), QStringLiteral("Only You"), 2, 1});
     add(QStringLiteral("S&G/Bookends/01.ogg"), {QStringLiteral("Simon & Garfunkel"), QStringLiteral("Simon & Garfunkel"), QStringLiteral("Bookends"), QStringLiteral("Old Friends"), 1, 1});
 
+    // A band's whole album without an album artist tag: its credit is a name of its own. A
+    // duet on a compilation counts for both singers.
+    add(QStringLiteral("EWF/1.mp3"), {QStringLiteral("Earth, Wind & Fire"), {}, QStringLiteral("Gratitude"), QStringLiteral("Shining Star"), 1, 1});
+    add(QStringLiteral("EWF/2.mp3"), {QStringLiteral("Earth, Wind & Fire"), {}, QStringLiteral("Gratitude"), QStringLiteral("Sing a Song"), 2, 1});
+    add(QStringLiteral("Various/Mix/03.flac"), {QStringLiteral("Nick Cave & Kylie Minogue"), QStringLiteral("Various Artists"), QStringLiteral("Mix"), QStringLiteral("Where the Wild Roses Grow"), 3, 1});
+
     auto index = scannedIndex();
-    EXPECT_EQ(index->totalTracks(), 9);
+    EXPECT_EQ(index->trackCount(QStringLiteral("Earth, Wind and Fire")), 2);
+    EXPECT_EQ(index->trackCount(QStringLiteral("Wind")), 0);
+    EXPECT_EQ(index->trackCount(QStringLiteral("Kylie Minogue")), 1);
+    EXPECT_EQ(index->trackCount(QStringLiteral("Nick Cave")), 1);
+    EXPECT_EQ(index->totalTracks(), 12);
     EXPECT_EQ(index->trackCount(QStringLiteral("Portishead")), 6);
     EXPECT_EQ(index->trackCount(QStringLiteral("portishead")), 6);
     EXPECT_EQ(index->trackCount(QStringLiteral("Guest Singer")), 1);
     EXPECT_EQ(index->trackCount(QStringLiteral("Bjork")), 1);
-    EXPECT_EQ(index->trackCount(QStringLiteral("Various Artists")), 2);  // the album artist counts whole
+    EXPECT_EQ(index->trackCount(QStringLiteral("Various Artists")), 3);  // the album artist counts whole
     EXPECT_EQ(index->trackCount(QStringLiteral("Simon and Garfunkel")), 2);
     EXPECT_EQ(index->trackCount(QStringLiteral("Garfunkel")), 0);  // a known name stays whole
     EXPECT_EQ(index->trackCount(QStringLiteral("Massive Attack")), 0);
@@ -239,6 +249,27 @@ TEST_F(LibraryIndexTest, FilesDeletedOrRewrittenDuringTheScanAreReadAgainNextTim
     const auto counts = scanner.counts();
     EXPECT_EQ(counts->tracksPerKey.value(QStringLiteral("hooverphonic")), 0);
     EXPECT_EQ(counts->tracksPerKey.value(QStringLiteral("sneaker pimps")), 1);
+}
+
+TEST_F(LibraryIndexTest, ACancelledScanKeepsWhatItReadAndDropsNothing)
+{
+    add(QStringLiteral("a.flac"), {QStringLiteral("Lamb"), {}, {}, QStringLiteral("Gold"), 1, 0});
+    LibraryScanner scanner(database());
+    std::atomic<bool> cancel{false};
+    ASSERT_EQ(scanner.scan({music()}, cancel, {}).read, 1);
+    add(QStringLiteral("b.flac"), {QStringLiteral("Lamb"), {}, {}, QStringLiteral("Cotton Wool"), 2, 0});
+    ASSERT_TRUE(QFile::remove(music() + QStringLiteral("/a.flac")));
+    // Cancelled after the walk, before any file is read.
+    const auto outcome = scanner.scan({music()}, cancel, [&cancel](int, int) { cancel = true; });
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.read, 0);
+    EXPECT_EQ(outcome.dropped, 0);
+    EXPECT_EQ(scanner.counts()->tracksPerKey.value(QStringLiteral("lamb")), 1);
+    cancel = false;
+    const auto again = scanner.scan({music()}, cancel, {});
+    EXPECT_EQ(again.read, 1);
+    EXPECT_EQ(again.dropped, 1);
+    EXPECT_EQ(scanner.counts()->tracksPerKey.value(QStringLiteral("lamb")), 1);
 }
 
 TEST_F(LibraryIndexTest, AFolderThatVanishesKeepsItsTracksUntilItIsBack)
