@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/PlayMix.h"
 
+#include "Platform/MusicPlayer.h"
+
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -80,7 +82,8 @@ QList<PlaylistEntry> PlayMix::mix(const QList<MixArtist>& artists, const QString
             source.drawn.insert(index);
             ++source.tried;
             const PlaylistEntry& track = tracks[index];
-            if (paths.contains(track.path) || (!track.artist.isEmpty() && foldedName(track.artist) == seed))
+            // The seed's track with a guest ("Seed feat. Guest") is the seed's own.
+            if (paths.contains(track.path) || (!track.artist.isEmpty() && foldedName(MusicPlayer::mainArtist(track.artist)) == seed))
                 continue;
             return &track;
         }

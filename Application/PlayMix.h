@@ -27,8 +27,8 @@ constexpr int maximumTracks = 50;
 //    ties to the artist listed first, so artists with more stars give more tracks;
 //  - never the same artist twice in a row: the mix ends early rather than repeat one;
 //  - no track twice (by path, also when two artists list the same file);
-//  - the seed artist's own tracks left out: any artist, and any track whose artist tag, that
-//    is the seed under foldedName;
+//  - the seed artist's own tracks left out: any artist, and any track whose artist tag (its
+//    main artist, before a "feat." credit), that is the seed under foldedName;
 //  - the tracks of an artist are drawn at random (from `randomSeed`, so a mix can be repeated).
 // Costs a few operations per artist and per track taken, never per track owned.
 QList<PlaylistEntry> mix(const QList<MixArtist>& artists, const QString& seedArtist, std::uint32_t randomSeed,

@@ -2,6 +2,7 @@
 // The mix of "Play Similar from My Library": its rules checked on every mix of a table of
 // libraries, over many random seeds.
 #include "Application/PlayMix.h"
+#include "Platform/MusicPlayer.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ void expectRules(const QList<PlaylistEntry>& mix, const QList<MixArtist>& artist
     for (int i = 0; i < mix.size(); ++i) {
         EXPECT_FALSE(paths.contains(mix[i].path)) << "track twice: " << mix[i].path.toStdString();
         paths.insert(mix[i].path);
-        EXPECT_NE(PlayMix::foldedName(mix[i].artist), PlayMix::foldedName(seed)) << "the seed's own track";
+        EXPECT_NE(PlayMix::foldedName(MusicPlayer::mainArtist(mix[i].artist)), PlayMix::foldedName(seed)) << "the seed's own track";
         ASSERT_TRUE(ownerOfPath.contains(mix[i].path)) << "a track from nowhere";
         // Every test track is tagged with the artist that lists it.
         if (i > 0) {
@@ -58,7 +59,7 @@ TEST(PlayMix, KeepsItsRulesOnEveryKindOfLibrary)
         t.artist = "Moby";
     MixArtist withSeedFeature = artist("Tricky", 4, 6);
     withSeedFeature.tracks[0].artist = "PORTISHEAD"; // a track of the seed listed under another artist
-    withSeedFeature.tracks[1].artist = "Portishéad ";
+    withSeedFeature.tracks[1].artist = "Portishéad feat. Tricky";
     struct Case {
         const char* name;
         QList<MixArtist> artists;
