@@ -4,6 +4,7 @@
 #include "Application/Correlation.h"
 #include "Application/LibraryMarks.h"
 #include "Application/URLQueryNode.h"
+#include "Library/LibraryIndex.h"
 #include "RKKit/RKGradient.h"
 #include "RKKit/RKImages.h"
 #include "RKKit/RKText.h"
@@ -63,12 +64,43 @@ void CorrelationContainerNode::setCorrelations(const std::vector<Correlation>& c
         auto row = Node::nodeWithPrimary<CorrelationNode>(record.name);
         row->rating = record.rating;
         row->sources = record.sources;
+        row->updatePlayedLine();
         addNode(row);
         if (record.rating < m_minRating)
             m_minRating = record.rating;
         if (record.rating > m_maxRating)
             m_maxRating = record.rating;
     }
+}
+
+bool CorrelationContainerNode::updatePlayedLines()
+{
+    bool changed = false;
+    for (const auto& child : nodes()) {
+        if (auto* row = dynamic_cast<CorrelationNode*>(child.get()))
+            changed = row->updatePlayedLine() || changed;
+    }
+    return changed;
+}
+
+QString CorrelationNode::playedText(int plays)
+{
+    return plays == 1 ? QCoreApplication::translate("CorrelationNode", "Played once")
+                      : QCoreApplication::translate("CorrelationNode", "Played %1 times").arg(plays);
+}
+
+bool CorrelationNode::updatePlayedLine()
+{
+    const LibraryIndex* index = LibraryIndex::shared();
+    const int plays = index && index->trackCount(primaryString()) == 0 ? index->playCount(primaryString()) : 0;
+    const QString line = plays > 0 ? playedText(plays) : QString();
+    if (line.isEmpty() ? !secondary() : secondaryString() == line)
+        return false;
+    if (line.isEmpty())
+        removeSecondary();
+    else
+        setSecondary(line);
+    return true;
 }
 
 std::uint32_t CorrelationNode::starCount(float rating, float minRating, float maxRating)

@@ -23,6 +23,8 @@ public:
     int hiddenCount() const { return m_hiddenCount; }
     // Appends one rated row per record, in list order, and marks the node loaded.
     void setCorrelations(const std::vector<Correlation>& correlations);
+    // Brings every row's "Played" line up to date with the library; whether any changed.
+    bool updatePlayedLines();
     float minRating() const { return m_minRating; }
     float maxRating() const { return m_maxRating; }
 
@@ -63,6 +65,11 @@ public:
     // digits), lower-cased; empty when none did. The id goes into addresses, so nothing else
     // is taken for one.
     QString musicBrainzId() const override;
+
+    // "Played 12 times" as the second line for an artist the library has no track of but the
+    // user has played; no second line otherwise. Answers whether the line changed.
+    bool updatePlayedLine();
+    static QString playedText(int plays);
 
     // Builds the search links the first time; hands the artist to the banner every time.
     void nodeWasSelected() override;

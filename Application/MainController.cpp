@@ -2,7 +2,9 @@
 #include "Application/MainController.h"
 
 #include "Application/Browser/BrowserView.h"
+#include "Application/Browser/MetaTableView.h"
 #include "Application/MainNode.h"
+#include "Application/PlayController.h"
 #include "Application/ServiceAddress.h"
 #include "Platform/LoggingCategories.h"
 #include "Platform/URLConnection.h"
@@ -20,6 +22,12 @@ MainController::MainController(BrowserView* browser, QWidget* window, QObject* p
     : QObject(parent)
     , m_browserView(browser)
     , m_window(window)
+    , m_playController(new PlayController(
+          [browser](int column) {
+              const MetaTableView* table = browser->tableAtIndex(column);
+              return table ? table->selectedNode() : nullptr;
+          },
+          [browser](const QString& name) { browser->addLookup(name, true); }, this))
 {
 }
 

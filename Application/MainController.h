@@ -8,6 +8,7 @@
 #include <QString>
 
 class BrowserView;
+class PlayController;
 class QLineEdit;
 class QWidget;
 
@@ -20,6 +21,8 @@ public:
     MainController(BrowserView* browser, QWidget* window, QObject* parent = nullptr);
 
     BrowserView* browserView() const { return m_browserView; }
+    // Playing from the library: "Play <name>", "Play Similar from My Library" and the actions.
+    PlayController* playController() const { return m_playController; }
 
     // Start-up: the version feed's address and an automatic check.
     void awakeFromNib();
@@ -65,4 +68,5 @@ private:
 
     BrowserView* m_browserView;
     QWidget* m_window;
+    PlayController* m_playController;
 };

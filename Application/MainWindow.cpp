@@ -5,11 +5,13 @@
 #include "Application/Browser/BrowserView.h"
 #include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
+#include "Application/CorrelationNode.h"
 #include "Application/LibraryMarks.h"
 #include "Application/LibraryProgressStrip.h"
 #include "Application/MainController.h"
 #include "Application/MusicFoldersDialog.h"
 #include "Application/Node.h"
+#include "Application/PlayController.h"
 #include "Library/LibraryIndex.h"
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
@@ -19,7 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -142,6 +146,7 @@ void MainWindow::buildMenus()
     add(go, tr("Current iTunes Artist"), QKeySequence(Qt::CTRL | Qt::Key_1), &MainController::command1);
     add(go, tr("Brondel's Picks"), QKeySequence(Qt::CTRL | Qt::Key_2), &MainController::command2);
     add(go, tr("Your Recommendations"), QKeySequence(Qt::CTRL | Qt::Key_3), &MainController::command3);
+    buildPlayActions(go);
 
     QMenu* window = menuBar()->addMenu(tr("&Window"));
     add(window, tr("&Main Window"), QKeySequence(Qt::CTRL | Qt::Key_0), &MainController::restoreMainWindow);
@@ -150,6 +155,114 @@ void MainWindow::buildMenus()
     add(help, tr("Check for &Updates…"), QKeySequence(), &MainController::checkVersion);
     add(help, tr("Send &Feedback…"), QKeySequence(), &MainController::sendFeedbackEmail);
     add(help, tr("&Chat with the Developer…"), QKeySequence(), &MainController::chatWithDeveloper);
+}
+
+void MainWindow::buildPlayActions(QMenu* go)
+{
+    PlayController* play = m_controller->playController();
+    go->addSeparator();
+    m_playArtist = go->addAction(tr("Play"));
+    m_playArtist->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_playArtist, &QAction::triggered, this, [this, play] {
+        if (const auto row = play->selectedArtistRow())
+            play->playArtist(PlayController::artistOfRow(row.get()));
+    });
+    m_playSimilar = go->addAction(tr("Play Similar from My Library"));
+    m_playSimilar->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(m_playSimilar, &QAction::triggered, this, [this, play] {
+        if (const auto entry = play->selectedEntry())
+            play->playSimilar(entry.get());
+    });
+    go->setToolTipsVisible(true);
+    connect(go, &QMenu::aboutToShow, this, &MainWindow::updatePlayActions);
+
+    // The state follows the selection, the rows that arrive and the library.
+    for (int column = 0; column < BrowserView::numberOfColumns; ++column) {
+        MetaTableView* table = m_browser->tableAtIndex(column);
+        table->setDelegate(this);
+        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updatePlayActions);
+    }
+    // The library's changes come through setLibraryIndex, which has the columns re-read.
+    connect(m_browser, &BrowserView::tablesUpdated, this, &MainWindow::updatePlayActions);
+
+    // A similar-artist row of an artist in the library offers "Play <name>" to screen readers.
+    m_browser->setRowActions(
+        [play](const Node& node) {
+            const QString artist = PlayController::artistOfRow(&node);
+            return !artist.isEmpty() && play->whyNotPlayArtist(artist).isEmpty() ? QStringList{tr("Play %1").arg(artist)} : QStringList();
+        },
+        [play](const std::shared_ptr<Node>& node, const QString& name) {
+            const QString artist = PlayController::artistOfRow(node.get());
+            if (!artist.isEmpty() && name == tr("Play %1").arg(artist))
+                play->playArtist(artist);
+        });
+    updatePlayActions();
+}
+
+void MainWindow::updatePlayActions()
+{
+    PlayController* play = m_controller->playController();
+    const auto row = play->selectedArtistRow();
+    const QString artist = PlayController::artistOfRow(row.get());
+    const QString whyNotArtist = play->whyNotPlayArtist(artist);
+    m_playArtist->setText(artist.isEmpty() ? tr("Play") : tr("Play %1").arg(artist));
+    m_playArtist->setEnabled(whyNotArtist.isEmpty());
+    m_playArtist->setToolTip(whyNotArtist.isEmpty() ? m_playArtist->text() : whyNotArtist);
+    const auto entry = play->selectedEntry();
+    const QString whyNotSimilar = play->whyNotPlaySimilar(entry.get());
+    m_playSimilar->setEnabled(whyNotSimilar.isEmpty());
+    m_playSimilar->setToolTip(whyNotSimilar.isEmpty() ? m_playSimilar->text() : whyNotSimilar);
+}
+
+void MainWindow::updatePlayedLines()
+{
+    // The rows under every entry of the first column: the lookups, the player's artist and
+    // the recommendations.
+    const std::shared_ptr<Node> root = m_browser->rootNode();
+    if (!root)
+        return;
+    for (const auto& entry : root->nodes()) {
+        if (auto* container = dynamic_cast<CorrelationContainerNode*>(entry.get()))
+            container->updatePlayedLines();
+    }
+}
+
+QMenu* MainWindow::menuForEvent(QContextMenuEvent* event)
+{
+    // The table asking is the one under the pointer.
+    MetaTableView* table = nodeTableOf(QApplication::widgetAt(event->globalPos()));
+    if (!table)
+        return nullptr;
+    const int row = table->indexAt(table->viewport()->mapFromGlobal(event->globalPos())).row();
+    const std::shared_ptr<Node> node = table->nodeAtRow(row);
+    PlayController* play = m_controller->playController();
+    const QString artist = PlayController::artistOfRow(node.get());
+    const bool mixable = PlayController::isMixableEntry(node.get());
+    if (artist.isEmpty() && !mixable)
+        return nullptr;
+    if (!m_rowMenu) {
+        m_rowMenu = new QMenu(this);
+        m_rowMenu->setToolTipsVisible(true);
+    }
+    m_rowMenu->clear();
+    QAction* action = nullptr;
+    QString why;
+    if (!artist.isEmpty()) {
+        action = m_rowMenu->addAction(tr("Play %1").arg(artist));
+        why = play->whyNotPlayArtist(artist);
+        connect(action, &QAction::triggered, play, [play, artist] { play->playArtist(artist); });
+    } else {
+        action = m_rowMenu->addAction(tr("Play Similar from My Library"));
+        why = play->whyNotPlaySimilar(node.get());
+        std::weak_ptr<Node> weak = node;
+        connect(action, &QAction::triggered, play, [play, weak] {
+            if (const auto entry = weak.lock())
+                play->playSimilar(entry.get());
+        });
+    }
+    action->setEnabled(why.isEmpty());
+    action->setToolTip(why.isEmpty() ? action->text() : why);
+    return m_rowMenu;
 }
 
 void MainWindow::setLibraryIndex(LibraryIndex* index)
@@ -161,7 +274,9 @@ void MainWindow::setLibraryIndex(LibraryIndex* index)
     if (!index)
         return;
     // New marks, and with hiding on other rows: the columns re-read their rows and repaint.
+    // Plays recorded change the "Played" lines first.
     connect(index, &LibraryIndex::changed, this, [this] {
+        updatePlayedLines();
         m_browser->updateTables();
         for (QWidget* child : m_browser->findChildren<QWidget*>())
             child->update();

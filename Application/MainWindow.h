@@ -10,7 +10,10 @@ class LibraryIndex;
 class LibraryProgressStrip;
 class QAction;
 class MainController;
+class QAction;
+class QContextMenuEvent;
 class QLineEdit;
+class QMenu;
 class QMouseEvent;
 class RKSplitView;
 
@@ -35,6 +38,18 @@ public:
     void sendPointerMotion(const QMouseEvent* event);
     // Stores the window's size and place.
     void saveFrame() const;
+    // "Play <name>" (Ctrl+P) on the selected similar artist and "Play Similar from My Library"
+    // (Ctrl+Shift+P) on the selected entry: enabled when the library has something to play,
+    // else disabled with a tooltip that says why.
+    QAction* playArtistAction() const { return m_playArtist; }
+    QAction* playSimilarAction() const { return m_playSimilar; }
+    void updatePlayActions();
+    // "Played 12 times" on the similar-artist rows, after the library changed; the caller has
+    // the columns re-read their rows.
+    void updatePlayedLines();
+    // The columns' context menu (the tables ask their delegate, the window): the play actions
+    // for the row under the pointer; none over any other row.
+    Q_INVOKABLE QMenu* menuForEvent(QContextMenuEvent* event);
     // The index of the user's music whose marks the rows show and whose scans the progress
     // strip follows; none by default (nothing is marked).
     void setLibraryIndex(LibraryIndex* index);
@@ -55,6 +70,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildPlayActions(QMenu* go);
     void restoreFrame();
 
     CVBrowserView* m_browser;
@@ -62,6 +78,9 @@ private:
     AdView* m_banner;
     RKSplitView* m_split;
     MainController* m_controller;
+    QAction* m_playArtist = nullptr;
+    QAction* m_playSimilar = nullptr;
+    QMenu* m_rowMenu = nullptr;
     LibraryProgressStrip* m_libraryStrip;
     QAction* m_hideKnown = nullptr;
     QPointer<LibraryIndex> m_library;

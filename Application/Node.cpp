@@ -119,6 +119,7 @@ bool Node::nodeMouseUp(const QMouseEvent*) { return false; }
 
 void Node::setPrimary(const QString& text) { m_primary = std::make_unique<RKTableString>(text, primaryAttributes()); }
 void Node::setSecondary(const QString& text) { m_secondary = std::make_unique<RKTableString>(text, secondaryAttributes()); }
+void Node::removeSecondary() { m_secondary.reset(); }
 void Node::setTertiary(const QString& text) { m_tertiary = std::make_unique<RKTableString>(text, tertiaryAttributes()); }
 
 void Node::setImage(const RKImage& image)

@@ -118,6 +118,8 @@ public:
     void setPrimary(const QString& text);
     void setSecondary(const QString& text);
     void setTertiary(const QString& text);
+    // Takes the second line away: the row is one line again.
+    void removeSecondary();
     void setImage(const RKImage& image);
     const RKImage& image() const { return m_image; }
 

@@ -6,14 +6,31 @@
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
 
 iTunesNode::iTunesNode()
     : m_player(std::make_unique<MusicPlayer>())
     , m_pollTimer(new QTimer(&m_context))
+    , m_heardTimer(new QTimer(&m_context))
 {
     m_pollTimer->setSingleShot(true);
     QObject::connect(m_pollTimer, &QTimer::timeout, &m_context, [this] { polliTunes(); });
+    m_heardTimer->setSingleShot(true);
+    QObject::connect(m_heardTimer, &QTimer::timeout, &m_context, [this] { polliTunes(); });
+}
+
+namespace {
+iTunesNode::PlayHeardHandler& playHeardHandler()
+{
+    static iTunesNode::PlayHeardHandler handler;
+    return handler;
+}
+} // namespace
+
+void iTunesNode::setPlayHeardHandler(PlayHeardHandler handler)
+{
+    playHeardHandler() = std::move(handler);
 }
 
 iTunesNode::~iTunesNode() = default;
@@ -68,6 +85,19 @@ void iTunesNode::executeApplescript()
 
 void iTunesNode::playerDidAnswer(const PlayerAnswer& answer)
 {
+    // Plays count from what the player says, whether or not its artist changed; a player
+    // gone or without a track ends the play under way.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (const std::optional<HeardPlay> heard = m_plays.observe(answer.isRunning ? answer.track : PlayerTrackState{}, now)) {
+        qCInfo(lcPlayer).noquote() << "heard" << heard->artist << "-" << heard->title << "for" << heard->secondsHeard << "s";
+        if (playHeardHandler())
+            playHeardHandler()(*heard);
+    }
+    // Asked again just past the mark, so the play has counted by then if it kept playing.
+    if (const std::optional<qint64> remaining = m_plays.msUntilHeard(now))
+        m_heardTimer->start(int(qMin<qint64>(*remaining + 50, PlayTracker::fourMinutesMs)));
+    else
+        m_heardTimer->stop();
     if (!answer.isRunning)
         return;
     if (answer.artist && *answer.artist != secondaryString()) {

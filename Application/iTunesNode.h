@@ -5,9 +5,11 @@
 // playing (any MPRIS player) and looks each new artist up, whether or not it is on screen.
 
 #include "Application/CorrelationLookupNode.h"
+#include "Platform/PlayTracker.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class MusicPlayer;
@@ -43,6 +45,12 @@ public:
     // How the follower reacts to one answer of the player.
     void playerDidAnswer(const PlayerAnswer& answer);
 
+    // Where heard plays go (the library's index records them): a track counts as heard once it
+    // has played for half its length or four minutes (PlayTracker). Process-wide, like the
+    // follower; none by default.
+    using PlayHeardHandler = std::function<void(const HeardPlay&)>;
+    static void setPlayHeardHandler(PlayHeardHandler handler);
+
 private:
     void scheduleNextPoll(int delayMs);
 
@@ -52,4 +60,6 @@ private:
     bool m_polling = false;
     bool m_pollAgain = false;
     QString m_lastError; // the failure last logged; logged again only when it changes
+    PlayTracker m_plays;
+    QTimer* m_heardTimer; // asks the player again when the current track would count
 };

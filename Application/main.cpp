@@ -6,6 +6,8 @@
 #include "Application/LibraryMarks.h"
 #include "Application/MainController.h"
 #include "Application/MainWindow.h"
+#include "Application/PlayController.h"
+#include "Application/iTunesNode.h"
 #include "Library/LibraryIndex.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SingleInstance.h"
@@ -84,6 +86,15 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Corvale finds artists similar to the ones you name."));
     parser.addPositionalArgument(QStringLiteral("links"), QStringLiteral("corvale: links or artist names to look up"), QStringLiteral("[LINK…]"));
+    const QCommandLineOption playArtist(QStringLiteral("play-artist"),
+                                        QStringLiteral("Hand the artist's tracks from your music library to your music player."),
+                                        QStringLiteral("artist"));
+    const QCommandLineOption playSimilar(QStringLiteral("play-similar"),
+                                         QStringLiteral("Hand a mix of the artist's similar artists from your music library to your music player."),
+                                         QStringLiteral("artist"));
+    const QCommandLineOption playSomethingNew(QStringLiteral("play-something-new"),
+                                              QStringLiteral("The same for the top recommendation."));
+    parser.addOptions({playArtist, playSimilar, playSomethingNew});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     // Qt's own options (-platform offscreen, -style Fusion, …) are taken as by any Qt program:
@@ -113,13 +124,22 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QStringList links = parser.positionalArguments();
+    // At most one action: "play-artist" or "play-similar" with its artist (none: the top recommendation).
+    QString action, actionParameter;
+    if (parser.isSet(playArtist)) {
+        action = QStringLiteral("play-artist");
+        actionParameter = parser.value(playArtist);
+    } else if (parser.isSet(playSimilar) || parser.isSet(playSomethingNew)) {
+        action = QStringLiteral("play-similar");
+        actionParameter = parser.isSet(playSimilar) ? parser.value(playSimilar) : QString();
+    }
 
     // Without a display the window cannot open, but a running instance can still take the
     // links: hand them over before anything needs a display.
     if (!hasDisplay(parser.isSet(QStringLiteral("platform")))) {
         QCoreApplication core(argc, argv);
         SingleInstance instance(QStringLiteral("org.corvale.Corvale"));
-        if (instance.forwardToRunningInstance(links))
+        if (!action.isEmpty() ? instance.forwardActionToRunningInstance(action, actionParameter) : instance.forwardToRunningInstance(links))
             return 0;
         std::fprintf(stderr, "corvale: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
@@ -134,6 +154,10 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.corvale.Corvale"));
 
     SingleInstance instance(QStringLiteral("org.corvale.Corvale"));
+    // An action goes to a running instance as such; without one, this launch becomes the
+    // instance and runs the action itself once the window is up.
+    if (!action.isEmpty() && instance.forwardActionToRunningInstance(action, actionParameter))
+        return 0;
     if (instance.start(links) == SingleInstance::Role::Forwarded)
         return 0;
 
@@ -151,6 +175,9 @@ int main(int argc, char* argv[])
         for (const QString& link : opened)
             controller->handleURLEvent(link);
     });
+    QObject::connect(&instance, &SingleInstance::actionRequested, controller, [controller](const QString& name, const QString& parameter) {
+        controller->playController()->runAction(name, parameter);
+    });
     AdView::setLinkHandler([controller](const QString& link) { controller->handleURLEvent(link); });
     // Without the banner its strip goes, and the browser below takes its room.
     window.setBannerShown(showBanner);
@@ -166,6 +193,10 @@ int main(int argc, char* argv[])
     window.setLibraryIndex(&library);
     library.load();
     library.setFolders(LibraryMarks::musicFolders());
+    // What the user plays in any player becomes what they know.
+    iTunesNode::setPlayHeardHandler([&library](const HeardPlay& heard) {
+        library.recordPlay(PlayRecord{heard.artist, heard.title, heard.album, heard.secondsHeard, heard.playedAt});
+    });
     window.show();
     afterFirstPaint(lastPainted, [controller, banner = window.banner(), showBanner] {
         controller->awakeFromNib();
@@ -173,9 +204,11 @@ int main(int argc, char* argv[])
             banner->startWebView();
     });
     // Links of this launch once the window is up.
-    QTimer::singleShot(0, controller, [controller, links] {
+    QTimer::singleShot(0, controller, [controller, links, action, actionParameter] {
         for (const QString& link : links)
             controller->handleURLEvent(link);
+        if (!action.isEmpty())
+            controller->playController()->runAction(action, actionParameter);
         NotificationCenter::defaultCenter().postNotification(ApplicationDidFinishLaunchingNotification, qApp);
     });
     return app.exec();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -60,8 +61,17 @@ QString firstArtist(const QVariant& value)
     return {};
 }
 
-QVariantMap metadataMap(const QVariant& value)
+// A value as sent, out of the variant D-Bus may have wrapped it in.
+QVariant plainValue(const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return plainValue(qvariant_cast<QDBusVariant>(value).variant());
+    return value;
+}
+
+QVariantMap metadataMap(const QVariant& wrapped)
+{
+    const QVariant value = plainValue(wrapped);
     if (value.metaType() == QMetaType::fromType<QDBusArgument>())
         return qdbus_cast<QVariantMap>(qvariant_cast<QDBusArgument>(value));
     return value.toMap();
@@ -189,28 +199,60 @@ private:
     {
         m_player = busName;
         m_waitingFor = QStringLiteral("the MPRIS player %1").arg(busName);
-        call(getProperty(busName, playerInterface, QStringLiteral("Metadata")),
-             [this](const QDBusMessage& reply) { onMetadata(reply); });
+        // Everything of the player at once: the track, whether it plays, where it is.
+        QDBusMessage getAll = QDBusMessage::createMethodCall(busName, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                             QStringLiteral("GetAll"));
+        getAll << playerInterface;
+        call(getAll, [this](const QDBusMessage& reply) {
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                onProperties(metadataMap(reply.arguments().first()));
+                return;
+            }
+            // A player whose GetAll fails may still answer the one property that matters.
+            call(getProperty(m_player, playerInterface, QStringLiteral("Metadata")), [this](const QDBusMessage& r) {
+                if (r.type() != QDBusMessage::ReplyMessage) {
+                    PlayerAnswer answer;
+                    answer.isRunning = true;
+                    answer.errorText = QStringLiteral("MPRIS player %1: %2: %3").arg(m_player, r.errorName(), r.errorMessage());
+                    finish(answer);
+                    return;
+                }
+                onProperties({{QStringLiteral("Metadata"), propertyValue(r)}});
+            });
+        });
     }
 
-    void onMetadata(const QDBusMessage& reply)
+    void onProperties(const QVariantMap& properties)
     {
         PlayerAnswer answer;
         answer.isRunning = true;
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            answer.errorText = QStringLiteral("MPRIS player %1: %2: %3")
-                                   .arg(m_player, reply.errorName(), reply.errorMessage());
-            finish(answer);
-            return;
-        }
-        const QVariantMap metadata = metadataMap(propertyValue(reply));
+        const QVariantMap metadata = metadataMap(properties.value(QStringLiteral("Metadata")));
         if (metadata.isEmpty()) {
             answer.errorText = QStringLiteral("MPRIS player %1: no current track").arg(m_player);
             finish(answer);
             return;
         }
+        const QString credit = firstArtist(metadata.value(QStringLiteral("xesam:artist")));
         // A track without an artist is an answer, the empty one: what plays has no artist.
-        answer.artist = MusicPlayer::mainArtist(firstArtist(metadata.value(QStringLiteral("xesam:artist"))));
+        answer.artist = MusicPlayer::mainArtist(credit);
+        PlayerTrackState& track = answer.track;
+        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
+        track.playing = status == QLatin1String("Playing");
+        track.paused = status == QLatin1String("Paused");
+        track.trackId = plainValue(metadata.value(QStringLiteral("mpris:trackid"))).toString();
+        if (track.trackId.isEmpty())
+            track.trackId = qvariant_cast<QDBusObjectPath>(plainValue(metadata.value(QStringLiteral("mpris:trackid")))).path();
+        track.artist = credit.trimmed();
+        track.title = plainValue(metadata.value(QStringLiteral("xesam:title"))).toString();
+        track.album = plainValue(metadata.value(QStringLiteral("xesam:album"))).toString();
+        bool ok = false;
+        const qint64 length = plainValue(metadata.value(QStringLiteral("mpris:length"))).toLongLong(&ok);
+        track.lengthUs = ok && length > 0 ? length : 0;
+        const auto position = properties.find(QStringLiteral("Position"));
+        if (position != properties.end()) {
+            const qint64 us = plainValue(*position).toLongLong(&ok);
+            track.positionUs = ok && us >= 0 ? us : -1;
+        }
         finish(answer);
     }
 

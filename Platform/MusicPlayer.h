@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Platform/PlayTracker.h"
+
 #include <QDBusConnection>
 #include <QString>
 
@@ -20,6 +22,9 @@ struct PlayerAnswer {
     bool isRunning = false;
     std::optional<QString> artist;
     QString errorText;
+    // The current track as the play rule needs it (its artist the full credit as written), and
+    // whether it plays; empty when the player could not tell.
+    PlayerTrackState track;
 };
 
 // The music player, reached over MPRIS 2 on a D-Bus bus (the session bus by default).

@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
@@ -34,7 +35,14 @@ public:
 public Q_SLOTS:
     void Activate(const QVariantMap&) { Q_EMIT m_instance->activateRequested(); }
     void Open(const QStringList& uris, const QVariantMap&) { Q_EMIT m_instance->openRequested(uris); }
-    void ActivateAction(const QString&, const QVariantList&, const QVariantMap&) { Q_EMIT m_instance->activateRequested(); }
+    void ActivateAction(const QString& action, const QVariantList& parameters, const QVariantMap&)
+    {
+        // The one parameter is a string; a variant may arrive wrapped once more.
+        QVariant parameter = parameters.value(0);
+        if (parameter.metaType() == QMetaType::fromType<QDBusVariant>())
+            parameter = qvariant_cast<QDBusVariant>(parameter).variant();
+        m_instance->emitAction(action, parameter.metaType() == QMetaType::fromType<QString>() ? parameter.toString() : QString());
+    }
 
 private:
     SingleInstance* m_instance;
@@ -88,6 +96,19 @@ QString SingleInstance::objectPath() const
     return QLatin1Char('/') + QString(m_serviceName).replace(u'.', u'/');
 }
 
+QStringList SingleInstance::actionNames()
+{
+    return {QStringLiteral("play-artist"), QStringLiteral("play-similar")};
+}
+
+void SingleInstance::emitAction(const QString& action, const QString& parameter)
+{
+    if (actionNames().contains(action))
+        Q_EMIT actionRequested(action, parameter);
+    else
+        Q_EMIT activateRequested();
+}
+
 bool SingleInstance::forward(const QStringList& links)
 {
     QDBusMessage call = links.isEmpty()
@@ -97,6 +118,25 @@ bool SingleInstance::forward(const QStringList& links)
         call << QVariantMap();
     else
         call << links << QVariantMap();
+    return callRunningInstance(call);
+}
+
+bool SingleInstance::forwardActionToRunningInstance(const QString& action, const QString& parameter)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(m_serviceName)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(m_serviceName, objectPath(), interfaceName, QStringLiteral("ActivateAction"));
+        QVariantList parameters;
+        if (!parameter.isEmpty())
+            parameters.append(parameter);
+        call << action << QVariant::fromValue(parameters) << QVariantMap();
+        return callRunningInstance(call);
+    }
+    return forwardOverSocket(QStringLiteral("action"), {action, parameter});
+}
+
+bool SingleInstance::callRunningInstance(const QDBusMessage& call)
+{
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(lcApplication) << "the running instance did not answer:" << reply.errorMessage();
@@ -130,7 +170,7 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& links)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()->isServiceRegistered(m_serviceName))
         return forward(links);
-    return forwardOverSocket(links);
+    return forwardOverSocket(links.isEmpty() ? QStringLiteral("activate") : QStringLiteral("open"), links);
 }
 
 SingleInstance::Role SingleInstance::startWithoutBus(const QStringList& links)
@@ -143,7 +183,7 @@ SingleInstance::Role SingleInstance::startWithoutBus(const QStringList& links)
         m_lock.reset();
         // The instance may still be opening its socket: ask for a moment.
         for (int attempt = 0; attempt < 10; ++attempt) {
-            if (forwardOverSocket(links))
+            if (forwardOverSocket(links.isEmpty() ? QStringLiteral("activate") : QStringLiteral("open"), links))
                 return Role::Forwarded;
             QThread::msleep(100);
         }
@@ -161,7 +201,7 @@ SingleInstance::Role SingleInstance::startWithoutBus(const QStringList& links)
     return Role::Primary;
 }
 
-bool SingleInstance::forwardOverSocket(const QStringList& links) const
+bool SingleInstance::forwardOverSocket(const QString& kind, const QStringList& fields) const
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
@@ -169,7 +209,7 @@ bool SingleInstance::forwardOverSocket(const QStringList& links) const
         return false;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
-    out << (links.isEmpty() ? QStringLiteral("activate") : QStringLiteral("open")) << links;
+    out << kind << fields;
     QDataStream frame(&socket);
     frame << message;
     if (!socket.waitForBytesWritten(socketTimeoutMs))
@@ -200,7 +240,9 @@ void SingleInstance::acceptLocalConnection()
             QString kind;
             QStringList links;
             fields >> kind >> links;
-            if (fields.status() != QDataStream::Ok || (kind != QLatin1String("activate") && kind != QLatin1String("open"))) {
+            const bool known = kind == QLatin1String("activate") || kind == QLatin1String("open")
+                || (kind == QLatin1String("action") && links.size() == 2);
+            if (fields.status() != QDataStream::Ok || !known) {
                 qCWarning(lcApplication) << "ignored a malformed message on" << socketPath();
                 socket->abort();
                 return;
@@ -209,6 +251,8 @@ void SingleInstance::acceptLocalConnection()
             socket->flush();
             if (kind == QLatin1String("open"))
                 Q_EMIT openRequested(links);
+            else if (kind == QLatin1String("action"))
+                emitAction(links[0], links[1]);
             else
                 Q_EMIT activateRequested();
         });

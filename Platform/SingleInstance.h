@@ -2,7 +2,8 @@
 #pragma once
 
 // One running instance per session, the freedesktop way: the first process owns a name on the
-// session bus and serves org.freedesktop.Application (Activate raises it, Open hands it links);
+// session bus and serves org.freedesktop.Application (Activate raises it, Open hands it links,
+// ActivateAction runs one of its actions, see actionNames);
 // a later launch finds the name taken, calls the running instance and ends. Without a session
 // bus the same holds through the runtime folder: the first process holds a lock file there and
 // listens on a local socket beside it, and a later launch hands its links over that socket.
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+class QDBusMessage;
 class QLocalServer;
 class QLockFile;
 
@@ -33,6 +35,16 @@ public:
     // Only hands the links to a running instance, never becoming one (for a launch that could
     // not show a window); false when none took them.
     bool forwardToRunningInstance(const QStringList& links);
+    // Asks a running instance to run the action (see actionNames) with its parameter (empty:
+    // none); false when no instance took it.
+    bool forwardActionToRunningInstance(const QString& action, const QString& parameter);
+
+    // The actions ActivateAction runs: "play-artist" and "play-similar", each with one string
+    // parameter, an artist's name ("play-similar" without one: the top recommendation). Any
+    // other action raises the window, as Activate does.
+    static QStringList actionNames();
+    // Emits actionRequested for an action of actionNames(), activateRequested for any other.
+    void emitAction(const QString& action, const QString& parameter);
 
     // The lock file and socket of the fallback, in XDG_RUNTIME_DIR (else the temporary folder).
     QString lockFilePath() const;
@@ -44,10 +56,13 @@ public:
 Q_SIGNALS:
     void activateRequested();
     void openRequested(const QStringList& links);
+    // An action of actionNames(); parameter is empty when none was given.
+    void actionRequested(const QString& action, const QString& parameter);
 
 private:
     bool forward(const QStringList& links);
-    bool forwardOverSocket(const QStringList& links) const;
+    bool callRunningInstance(const QDBusMessage& call);
+    bool forwardOverSocket(const QString& kind, const QStringList& fields) const;
     Role startWithoutBus(const QStringList& links);
     void acceptLocalConnection();
 

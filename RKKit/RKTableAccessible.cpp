@@ -100,15 +100,22 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
 
-    // A row the user may select is selected by its action, as a click would.
+    // A row the user may select is selected by its action, as a click would; the table may
+    // offer more actions of the row.
     QStringList actionNames() const override
     {
-        return isValid() && m_table->tableViewShouldSelectRow(m_row) ? QStringList{setFocusAction(), pressAction()} : QStringList{};
+        if (!isValid() || !m_table->tableViewShouldSelectRow(m_row))
+            return {};
+        return QStringList{setFocusAction(), pressAction()} + m_table->accessibleActionsOfRow(m_row);
     }
     void doAction(const QString& name) override
     {
         if (!actionNames().contains(name))
             return;
+        if (name != setFocusAction() && name != pressAction()) {
+            m_table->doAccessibleActionOfRow(m_row, name);
+            return;
+        }
         m_table->setFocus(Qt::OtherFocusReason);
         m_table->selectRowByExtendingSelection(m_row, false);
     }

@@ -371,6 +371,15 @@ bool RKTableView::focusNextPrevChild(bool next)
     return QListView::focusNextPrevChild(next);
 }
 
+QStringList RKTableView::accessibleActionsOfRow(int) const
+{
+    return {};
+}
+
+void RKTableView::doAccessibleActionOfRow(int, const QString&)
+{
+}
+
 void RKTableView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = nullptr;

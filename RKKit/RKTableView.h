@@ -22,6 +22,7 @@
 
 #include <QListView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -50,6 +51,10 @@ public:
     virtual QString accessibleTextOfRow(int row) const;
     // What the row's tooltip says, and a screen reader as the row's description; none by default.
     virtual QString toolTipOfRow(int row) const;
+    // Further actions a screen reader offers on the row (beside selecting it), by their names
+    // as the user reads them; none by default. The table performs one by its name.
+    virtual QStringList accessibleActionsOfRow(int row) const;
+    virtual void doAccessibleActionOfRow(int row, const QString& name);
     // What the row is to a screen reader: its cell's role, an item without a cell.
     RKTableCell::RowRole accessibleRoleOfRow(int row) const;
     virtual QString typeAheadTextOfRow(int row) const;

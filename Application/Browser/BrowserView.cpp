@@ -92,6 +92,13 @@ void BrowserView::updateTables()
         if (table)
             table->updateObjects();
     }
+    Q_EMIT tablesUpdated();
+}
+
+void BrowserView::setRowActions(RowActionNames names, RowAction action)
+{
+    m_rowActionNames = std::move(names);
+    m_rowAction = std::move(action);
 }
 
 void BrowserView::redrawNode(const Node* node)

@@ -9,8 +9,10 @@
 // show; a node not attached under the root finds no browser.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,8 +79,22 @@ public:
     // The scroll view holding the column's table.
     RKTableScrollView* scrollViewAtIndex(int index) const;
 
+    // Actions the window offers on a row beyond selecting it ("Play <name>"), which a screen
+    // reader lists among the row's actions: their names for a node, and how one is done.
+    using RowActionNames = std::function<QStringList(const Node&)>;
+    using RowAction = std::function<void(const std::shared_ptr<Node>&, const QString&)>;
+    void setRowActions(RowActionNames names, RowAction action);
+    QStringList rowActionNames(const Node& node) const { return m_rowActionNames ? m_rowActionNames(node) : QStringList(); }
+    void doRowAction(const std::shared_ptr<Node>& node, const QString& name)
+    {
+        if (m_rowAction)
+            m_rowAction(node, name);
+    }
+
 Q_SIGNALS:
     void artistShown(const QString& name);
+    // The columns re-read their rows (updateTables): what the rows offer may have changed.
+    void tablesUpdated();
 
 protected:
     using TableFactory = MetaTableView* (*)();
@@ -93,4 +109,6 @@ private:
 
     std::vector<QPointer<RKTableScrollView>> m_views;
     std::vector<QPointer<MetaTableView>> m_metaviews;
+    RowActionNames m_rowActionNames;
+    RowAction m_rowAction;
 };

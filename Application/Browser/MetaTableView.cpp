@@ -88,6 +88,19 @@ QString MetaTableView::toolTipOfRow(int row) const
     return node ? node->toolTip() : QString();
 }
 
+QStringList MetaTableView::accessibleActionsOfRow(int row) const
+{
+    const auto node = nodeAtRow(row);
+    return node && m_browserView ? m_browserView->rowActionNames(*node) : QStringList();
+}
+
+void MetaTableView::doAccessibleActionOfRow(int row, const QString& name)
+{
+    const auto node = nodeAtRow(row);
+    if (node && m_browserView)
+        m_browserView->doRowAction(node, name);
+}
+
 QString MetaTableView::typeAheadTextOfRow(int row) const
 {
     const auto node = nodeAtRow(row);

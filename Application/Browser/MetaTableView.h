@@ -45,6 +45,9 @@ public:
     QString accessibleTextOfRow(int row) const override;
     QString toolTipOfRow(int row) const override;
     QString typeAheadTextOfRow(int row) const override;
+    // The row actions the browser offers for the row's node (BrowserView::setRowActions).
+    QStringList accessibleActionsOfRow(int row) const override;
+    void doAccessibleActionOfRow(int row, const QString& name) override;
 
     std::shared_ptr<Node> nodeAtRow(int row) const;
     std::shared_ptr<Node> selectedNode() const;

@@ -167,3 +167,37 @@ TEST_F(FollowerFixture, ANewTrackOrANewPlayerIsNoticedWhenAnnounced)
     RecordProperty("new_track_ms", int(clock.elapsed()));
     EXPECT_TRUE(waitUntil([&] { return server.askedArtists().contains("Bj\u00f6rk"); }));
 }
+
+// A real player on the bus with a two-second track: heard after one second of playing, once;
+// a paused player adds nothing.
+TEST_F(FollowerFixture, APlayHeardForHalfItsLengthIsHandedOnOnce)
+{
+    std::vector<HeardPlay> heard;
+    iTunesNode::setPlayHeardHandler([&](const HeardPlay& play) { heard.push_back(play); });
+    struct Reset {
+        ~Reset() { iTunesNode::setPlayHeardHandler({}); }
+    } reset;
+    MprisPlayerProcess& player = startPlayer({"--name", "testplayer", "--artist", "Portishead", "--title", "Roads", "--status", "Paused"});
+    ASSERT_TRUE(player.send("album Dummy"));
+    ASSERT_TRUE(player.send("length 2000000"));
+    startBrowser();
+    spinEventLoop(1500);
+    EXPECT_TRUE(heard.empty()) << "a paused track is not heard";
+
+    QElapsedTimer playing;
+    playing.start();
+    ASSERT_TRUE(player.send("status Playing"));
+    ASSERT_TRUE(waitUntil([&] { return !heard.empty(); }, 4000)) << "heard once it played for half its length";
+    EXPECT_GE(playing.elapsed(), 900);
+    EXPECT_EQ(heard.front().artist, "Portishead");
+    EXPECT_EQ(heard.front().title, "Roads");
+    EXPECT_EQ(heard.front().album, "Dummy");
+    EXPECT_EQ(heard.front().secondsHeard, 1);
+    EXPECT_LE(qAbs(heard.front().playedAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
+    spinEventLoop(1500);
+    EXPECT_EQ(heard.size(), 1u) << "one play counts once";
+
+    ASSERT_TRUE(player.send("title Sour Times"));
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }, 4000)) << "the next track counts on its own";
+    EXPECT_EQ(heard.back().title, "Sour Times");
+}

@@ -74,6 +74,26 @@ TEST_F(MusicPlayerTest, NoPlayerOnTheBusIsNotRunning)
     EXPECT_TRUE(answer.errorText.isEmpty()) << answer;
 }
 
+TEST_F(MusicPlayerTest, TheAnswerCarriesTheTrackAsThePlayRuleNeedsIt)
+{
+    MprisPlayerProcess& player = startPlayer({"--name", "mpv", "--artist", "Massive Attack feat. Elizabeth Fraser",
+                                              "--title", "Teardrop", "--status", "Paused"});
+    ASSERT_TRUE(player.send("album Mezzanine"));
+    ASSERT_TRUE(player.send("length 330000000"));
+    ASSERT_TRUE(player.send("position 12000000"));
+    PlayerAnswer answer = query();
+    expectArtist(answer, "Massive Attack");
+    EXPECT_FALSE(answer.track.playing);
+    EXPECT_EQ(answer.track.artist, "Massive Attack feat. Elizabeth Fraser") << "the credit as written";
+    EXPECT_EQ(answer.track.title, "Teardrop");
+    EXPECT_EQ(answer.track.album, "Mezzanine");
+    EXPECT_EQ(answer.track.trackId, "/org/corvale/test/track/1");
+    EXPECT_EQ(answer.track.lengthUs, 330000000);
+    EXPECT_EQ(answer.track.positionUs, 12000000);
+    ASSERT_TRUE(player.send("status Playing"));
+    EXPECT_TRUE(query().track.playing);
+}
+
 TEST_F(MusicPlayerTest, PlayingPlayerGivesItsMainArtist)
 {
     startPlayer({"--name", "mpv", "--artist", "Massive Attack feat. Elizabeth Fraser"});

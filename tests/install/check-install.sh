@@ -19,6 +19,8 @@ desktop="$prefix/share/applications/org.corvale.Corvale.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$desktop" || fail "the desktop file does not handle corvale: links"
 grep -qx 'Icon=org.corvale.Corvale' "$desktop" || fail "the desktop file names another icon"
+grep -qx 'Actions=play-something-new;' "$desktop" || fail "the desktop file offers no \"Play Something New\""
+grep -qx 'Exec=corvale --play-something-new' "$desktop" || fail "\"Play Something New\" runs something else"
 for key in 'Name[de]' 'Comment[de]' 'Name[fr]' 'Comment[fr]'; do
   cut -d= -f1 "$desktop" | grep -qxF "$key" || fail "the desktop file has no $key"
 done

@@ -18,8 +18,10 @@ dpkg-deb -x "$deb" "$root"
 
 desktop="$root/usr/share/applications/org.corvale.Corvale.desktop"
 [ -f "$desktop" ] || fail "no desktop file"
-program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-[ -x "$root/usr/bin/$program" ] || fail "the desktop file runs $program, which the package does not hold in /usr/bin"
+# The application and each of its actions ("Play Something New") run a program of the package.
+for program in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | sort -u); do
+  [ -x "$root/usr/bin/$program" ] || fail "the desktop file runs $program, which the package does not hold in /usr/bin"
+done
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the desktop file's icon $icon is missing"
 metainfo="$root/usr/share/metainfo/org.corvale.Corvale.metainfo.xml"

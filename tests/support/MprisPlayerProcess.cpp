@@ -36,3 +36,23 @@ bool MprisPlayerProcess::waitForLine(QByteArray* line)
     *line = m_process->readLine().trimmed();
     return true;
 }
+
+std::optional<QString> MprisPlayerProcess::ask(const QString& command)
+{
+    m_process->write(command.toUtf8() + '\n');
+    QByteArray line;
+    if (!waitForLine(&line) || !(line == "ok" || line.startsWith("ok ")))
+        return std::nullopt;
+    return QString::fromUtf8(line.mid(3));
+}
+
+QStringList MprisPlayerProcess::openedUris()
+{
+    const std::optional<QString> answer = ask(QStringLiteral("opened"));
+    return answer && !answer->isEmpty() ? answer->split(QStringLiteral(" | ")) : QStringList();
+}
+
+bool MprisPlayerProcess::isRunning() const
+{
+    return m_process->state() != QProcess::NotRunning;
+}

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QProcess;
 
@@ -22,6 +23,11 @@ public:
 
     // Sends one command line ("artist NAME", "status Paused", …) and waits for the player's "ok".
     bool send(const QString& command);
+    // Sends one command and returns what follows the player's "ok" (nothing on failure).
+    std::optional<QString> ask(const QString& command);
+    // The addresses the player took through OpenUri, in order.
+    QStringList openedUris();
+    bool isRunning() const;
 
 private:
     bool waitForLine(QByteArray* line);

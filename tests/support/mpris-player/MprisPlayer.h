@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -17,6 +18,11 @@ public:
     bool plainStringArtist = false;
     bool noMetadata = false;
     bool hang = false;
+    QString album;
+    qlonglong lengthUs = 0;   // mpris:length, left out when 0
+    qlonglong positionUs = 0;
+    QString openUriMode = QStringLiteral("accept"); // accept, refuse or vanish
+    QStringList openedUris;
 
     QVariantMap metadata() const;
     void setStatus(const QString& newStatus);
@@ -61,13 +67,15 @@ public:
     QString playbackStatus() const { return m_player->status; }
     QVariantMap metadata() const;
     double one() const { return 1.0; }
-    qlonglong position() const { return 0; }
+    qlonglong position() const { return m_player->positionUs; }
     bool yes() const { return true; }
 public Q_SLOTS:
     void Play() { m_player->setStatus(QStringLiteral("Playing")); }
     void Pause() { m_player->setStatus(QStringLiteral("Paused")); }
     void PlayPause() { m_player->setStatus(m_player->status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing")); }
     void Stop() { m_player->setStatus(QStringLiteral("Stopped")); }
+    // Takes the address, refuses it with an error, or leaves the bus without answering.
+    void OpenUri(const QString& uri, const QDBusMessage& message);
 private:
     MprisPlayer* m_player;
 };

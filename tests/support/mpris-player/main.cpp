@@ -11,6 +11,13 @@
 //   status STATUS    the playback status
 //   identity TEXT    the Identity
 //   metadata on|off  whether there is a current track at all
+//   title TEXT       the current track's title
+//   album TEXT       the current track's album
+//   length MICROS    the current track's mpris:length (0: none)
+//   position MICROS  the Position property
+//   openuri MODE     how OpenUri answers: accept (the default), refuse (an error), vanish (the
+//                    player leaves the bus without answering)
+//   opened           answered "ok" and the addresses OpenUri took, separated by " | "
 //   quit             leave (so does the end of standard input)
 // --hang makes the Metadata getter never answer, to test callers' time limits.
 #include "MprisPlayer.h"
@@ -24,6 +31,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 QVariantMap MprisPlayer::metadata() const
@@ -33,6 +41,10 @@ QVariantMap MprisPlayer::metadata() const
     QVariantMap map;
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/corvale/test/track/1")));
     map.insert(QStringLiteral("xesam:title"), title);
+    if (!album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), album);
+    if (lengthUs > 0)
+        map.insert(QStringLiteral("mpris:length"), lengthUs);
     if (!artists.isEmpty()) {
         if (plainStringArtist)
             map.insert(QStringLiteral("xesam:artist"), artists.first());
@@ -64,6 +76,21 @@ QVariantMap MprisPlayerAdaptor::metadata() const
     return m_player->metadata();
 }
 
+void MprisPlayerAdaptor::OpenUri(const QString& uri, const QDBusMessage& message)
+{
+    if (m_player->openUriMode == QLatin1String("refuse")) {
+        QDBusConnection::sessionBus().send(message.createErrorReply(QStringLiteral("org.mpris.MediaPlayer2.Player.Error.NotSupported"),
+                                                                    QStringLiteral("this player refuses every address")));
+        message.setDelayedReply(true);
+        return;
+    }
+    if (m_player->openUriMode == QLatin1String("vanish")) {
+        message.setDelayedReply(true); // never answered: the process ends first
+        std::_Exit(0);
+    }
+    m_player->openedUris.append(uri);
+}
+
 namespace {
 
 void say(const char* line)
@@ -91,6 +118,16 @@ bool runCommand(MprisPlayer& player, const QString& line)
     } else if (command == QLatin1String("metadata")) {
         player.noMetadata = rest != QLatin1String("on");
         player.announce(playerInterface, QStringLiteral("Metadata"), player.metadata());
+    } else if (command == QLatin1String("title") || command == QLatin1String("album")) {
+        (command == QLatin1String("title") ? player.title : player.album) = rest;
+        player.announce(playerInterface, QStringLiteral("Metadata"), player.metadata());
+    } else if (command == QLatin1String("length")) {
+        player.lengthUs = rest.toLongLong();
+        player.announce(playerInterface, QStringLiteral("Metadata"), player.metadata());
+    } else if (command == QLatin1String("position")) {
+        player.positionUs = rest.toLongLong();
+    } else if (command == QLatin1String("openuri")) {
+        player.openUriMode = rest;
     } else if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
     } else {
@@ -157,7 +194,9 @@ int main(int argc, char** argv)
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
-            if (!line.isEmpty())
+            if (line == QLatin1String("opened"))
+                say(("ok " + player.openedUris.join(QStringLiteral(" | "))).toUtf8().trimmed().constData());
+            else if (!line.isEmpty())
                 say(runCommand(player, line) ? "ok" : "error unknown command");
         }
     });
