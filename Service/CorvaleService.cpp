@@ -91,6 +91,8 @@ CorvaleService::CorvaleService(const ServiceConfig& config, QObject* parent)
     m_server->setAllowedHosts(hosts);
 
     auto* client = new UpstreamClient(config.userAgent.toUtf8(), config.upstreamTimeoutMs, this);
+    if (m_cache->engine() == AnswerCache::Engine::PostgreSQL)
+        client->setSharedTurns(m_cache.get());
     for (const QString& name : config.providers) {
         for (const ProviderKind& kind : providerKinds()) {
             if (kind.name != name)
@@ -110,6 +112,13 @@ CorvaleService::~CorvaleService()
 
 bool CorvaleService::listen(QString* error)
 {
+    // A shared database named but not reachable: serving without it would spend the upstream
+    // budget every other process counts on, so the service does not start.
+    if (const QString why = m_cache->openError(); !why.isEmpty()) {
+        *error = QStringLiteral("cannot use the cache database %1: %2")
+                     .arg(AnswerCache::displayedLocation(m_config.cachePath), why.trimmed());
+        return false;
+    }
     if (m_server->listen(m_config.address, m_config.port))
         return true;
     *error = QStringLiteral("cannot listen on %1: %2").arg(m_config.listenText(), m_server->errorString());
