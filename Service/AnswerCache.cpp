@@ -345,7 +345,7 @@ QList<AnswerCache::Entry> AnswerCache::findAll(const QString& artist) const
         // An unreadable row is as good as absent: the next answer of its provider replaces it.
         if (const auto artists = decode(query.value(4).toByteArray()))
             entries.append(Entry{query.value(0).toString(), query.value(1).toString(),
-                                 QDateTime::fromSecsSinceEpoch(query.value(2).toLongLong()), query.value(3).toDouble(), *artists});
+                                 QDateTime::fromSecsSinceEpoch(query.value(2).toLongLong(), Qt::UTC), query.value(3).toDouble(), *artists});
     }
     query.finish(); // ends the read, so writers never wait for it
     return entries;
