@@ -28,6 +28,7 @@ public:
     struct Answer {
         QByteArray body;
         QByteArray source;
+        qint64 freshUntilMs = 0; // since the epoch, for the Cache-Control header it is served with
     };
     static constexpr qsizetype entryOverheadBytes = 256;
 
