@@ -239,8 +239,14 @@ bool AnswerCache::prepareStatements()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_reprepare = false;
-    if (m_engine == Engine::PostgreSQL) // "already exists" notices of a schema made before are no news
-        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
+    if (m_engine == Engine::PostgreSQL) {
+        QSqlQuery session(db);
+        // "already exists" notices of a schema made before are no news.
+        session.exec(QStringLiteral("SET client_min_messages = warning"));
+        // A cache: after a crash of the server the last answers stored may be gone, never the
+        // database; no wait for a flush to disk on every answer stored.
+        session.exec(QStringLiteral("SET synchronous_commit = off"));
+    }
     m_findQuery = std::make_unique<QSqlQuery>(db);
     m_findQuery->setForwardOnly(true);
     m_storeQuery = std::make_unique<QSqlQuery>(db);

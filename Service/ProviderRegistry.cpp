@@ -225,14 +225,18 @@ void ProviderRegistry::lookup(const QString& artist, Done done)
         return;
     }
     m_running.insert(key, lookup);
-    if (!m_cache->tryClaim(key)) {
+    // Only a lookup that goes upstream is worth a claim: what is answered here costs nothing.
+    bool upstream = false;
+    for (qsizetype i = 0; i < m_providers.size(); ++i)
+        upstream = upstream || (lookup->parts[i].state == Lookup::State::Asking && m_providers[i].provider->asksUpstream());
+    if (upstream && !m_cache->tryClaim(key)) {
         // Another process sharing the cache asks upstream for this artist now: its answers are
         // waited for rather than asked again.
         lookup->waitingForClaim.start();
         waitForClaim(lookup);
         return;
     }
-    lookup->claimed = true;
+    lookup->claimed = upstream;
     askPlanned(lookup);
 }
 
