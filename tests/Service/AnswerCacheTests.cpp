@@ -5,6 +5,7 @@
 
 #include "support/LogCapture.h"
 #include "support/PostgresServer.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,9 @@ TEST(SharedAnswerCache, ClaimsAndTurnsHoldAcrossConnections)
         AnswerCache ending(location);
         EXPECT_TRUE(ending.tryClaim(QStringLiteral("tricky")));
     }
-    EXPECT_TRUE(first.tryClaim(QStringLiteral("tricky"))) << "a process that ends lets its claims go";
+    // The server lets the locks go once it has seen the connection close, a moment later.
+    EXPECT_TRUE(waitUntil([&first] { return first.tryClaim(QStringLiteral("tricky")); }, 5000))
+        << "a process that ends lets its claims go";
 
     // Turns one second apart, whoever takes them.
     EXPECT_EQ(first.takeTurn(QStringLiteral("musicbrainz"), 1000), 0);
