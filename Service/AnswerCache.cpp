@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray encode(const SimilarArtistList& artists)
@@ -246,6 +248,7 @@ bool AnswerCache::prepareStatements()
         // A cache: after a crash of the server the last answers stored may be gone, never the
         // database; no wait for a flush to disk on every answer stored.
         session.exec(QStringLiteral("SET synchronous_commit = off"));
+        session.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs));
     }
     m_findQuery = std::make_unique<QSqlQuery>(db);
     m_findQuery->setForwardOnly(true);
@@ -298,7 +301,7 @@ bool AnswerCache::usable() const
             const_cast<AnswerCache*>(this)->prepareStatements();
         return bool(m_findQuery);
     }
-    if (m_sinceReconnect.isValid() && m_sinceReconnect.elapsed() < reconnectIntervalMs)
+    if (m_sinceReconnect.isValid() && m_sinceReconnect.elapsed() < m_reconnectWaitMs)
         return false;
     m_sinceReconnect.start();
     auto* self = const_cast<AnswerCache*>(this);
@@ -308,10 +311,12 @@ bool AnswerCache::usable() const
     db.close();
     if (!db.open() || !self->prepareStatements()) {
         db.close();
+        m_reconnectWaitMs = std::min(2 * m_reconnectWaitMs, longestReconnectIntervalMs);
         return false;
     }
     qCInfo(lcServiceCache).noquote() << "connected to the cache database again";
     m_broken = false;
+    m_reconnectWaitMs = reconnectIntervalMs;
     self->m_rowsAtMost = -1;
     return true;
 }

@@ -44,10 +44,16 @@ public:
     static constexpr qint64 keepDays = 365; // older entries are removed at start
     static constexpr int schemaVersion = 1; // of the tables this build reads and writes
     // After the database connection broke, a new one is tried at most this often, so an
-    // outage costs each request one failed query, not one connection attempt.
+    // outage costs each request one failed query, not one connection attempt; each attempt
+    // that fails doubles the wait, up to the longest, as an attempt to a host that does not
+    // answer holds the service for up to connectTimeoutSeconds.
     static constexpr int reconnectIntervalMs = 1000;
+    static constexpr int longestReconnectIntervalMs = 30000;
     // A connection attempt to a database host that does not answer gives up after this long.
     static constexpr int connectTimeoutSeconds = 3;
+    // A statement the database has not finished by then fails, so a stuck database holds up
+    // the service no longer than this (a cache query takes milliseconds).
+    static constexpr int statementTimeoutMs = 10000;
 
     // Opens (or creates) the file or connects to the database. If an SQLite file cannot be
     // used the cache lives in memory for this run; a database that cannot be used leaves
@@ -123,4 +129,5 @@ private:
     mutable bool m_broken = false;
     mutable bool m_reprepare = false;
     mutable QElapsedTimer m_sinceReconnect;
+    mutable int m_reconnectWaitMs = reconnectIntervalMs;
 };
