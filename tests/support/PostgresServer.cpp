@@ -192,11 +192,13 @@ std::unique_ptr<PostgresServer> PostgresServer::startOwn(QString* error)
     }
     made->m_port = portIn(made->m_folder);
     made->m_owned = true;
-    // Should this program die before it stops the server, the server stops once it is gone.
-    const QString watchdog = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 '%3' -D '%4' -m immediate stop >/dev/null 2>&1")
+    // Should this program die before it stops the server, the server stops once it is gone,
+    // and its folder goes.
+    const QString watchdog = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 '%3' -D '%4' -m immediate stop >/dev/null 2>&1;"
+                                            " rm -rf '%5'")
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(asRoot() ? QStringLiteral("runuser -u postgres --") : QString(), binary(QStringLiteral("pg_ctl")),
-                                      dataFolder(made->m_folder));
+                                      dataFolder(made->m_folder), made->m_folder);
     QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), watchdog});
     return made;
 }
