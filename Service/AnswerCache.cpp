@@ -477,22 +477,37 @@ std::optional<qint64> AnswerCache::takeTurn(const QString& upstream, qint64 inte
 {
     if (m_engine == Engine::SQLite || !usable())
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    // The turn is the later of the next free one and now; the one after it is an interval on.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!m_upstreamsKnown.contains(upstream)) {
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO upstream_turns (upstream, next_ms) VALUES (?, 0) ON CONFLICT (upstream) DO NOTHING"));
+        insert.addBindValue(upstream);
+        if (!insert.exec()) {
+            noteFailure(insert);
+            return std::nullopt;
+        }
+        m_upstreamsKnown.insert(upstream);
+    }
+    // The turn is taken when it has come: the next one is an interval from now. Of processes
+    // trying at once, the row lock lets one through; the others read when it comes (at least
+    // a millisecond on, so they try again rather than all going ahead).
+    QSqlQuery query(db);
     query.prepare(QStringLiteral(
-        "WITH now AS (SELECT %1 AS ms)"
-        " INSERT INTO upstream_turns AS t (upstream, next_ms) SELECT ?, ms + ? FROM now"
-        " ON CONFLICT (upstream) DO UPDATE SET next_ms = GREATEST(t.next_ms, (SELECT ms FROM now)) + ?"
-        " RETURNING t.next_ms - ? - (SELECT ms FROM now)").arg(nowMs));
+        "WITH now AS (SELECT %1 AS ms),"
+        " taken AS (UPDATE upstream_turns SET next_ms = (SELECT ms FROM now) + ?"
+        "  WHERE upstream = ? AND next_ms <= (SELECT ms FROM now) RETURNING 0 AS wait)"
+        " SELECT wait FROM taken"
+        " UNION ALL SELECT GREATEST(next_ms - (SELECT ms FROM now), 1) FROM upstream_turns"
+        "  WHERE upstream = ? AND NOT EXISTS (SELECT 1 FROM taken)").arg(nowMs));
+    query.addBindValue(intervalMs);
     query.addBindValue(upstream);
-    query.addBindValue(intervalMs);
-    query.addBindValue(intervalMs);
-    query.addBindValue(intervalMs);
+    query.addBindValue(upstream);
     if (!query.exec() || !query.next()) {
         noteFailure(query);
+        m_upstreamsKnown.clear(); // the table may have been made again
         return std::nullopt;
     }
-    return std::max<qint64>(0, query.value(0).toLongLong());
+    return query.value(0).toLongLong();
 }
 
 bool AnswerCache::holdOff(const QString& upstream, qint64 ms)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -89,9 +90,10 @@ public:
     bool tryClaim(const QString& key);
     void releaseClaim(const QString& key);
 
-    // The database's hand-out of an upstream's request turns: reserves the next turn, at
-    // least `intervalMs` after the one before, and answers how long from now until it comes.
-    // None on SQLite or when the database cannot be reached: the caller keeps turns itself.
+    // The database's hand-out of an upstream's request turns: when the upstream's next turn
+    // has come, takes it (the one after comes `intervalMs` from now) and answers 0; otherwise
+    // answers how many milliseconds until it comes, when the caller tries again. None on
+    // SQLite or when the database cannot be reached: the caller keeps turns itself.
     std::optional<qint64> takeTurn(const QString& upstream, qint64 intervalMs);
     // No turn of the upstream begins earlier than `ms` from now (the upstream asked us to slow down).
     bool holdOff(const QString& upstream, qint64 ms);
@@ -130,4 +132,5 @@ private:
     mutable bool m_reprepare = false;
     mutable QElapsedTimer m_sinceReconnect;
     mutable int m_reconnectWaitMs = reconnectIntervalMs;
+    QSet<QString> m_upstreamsKnown; // whose row of turns exists
 };

@@ -52,7 +52,7 @@ ListenBrainzProvider::ListenBrainzProvider(const Settings& settings, UpstreamCli
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &ListenBrainzProvider::searchInTurn);
+    connect(m_timer, &QTimer::timeout, this, &ListenBrainzProvider::pump);
 }
 
 void ListenBrainzProvider::lookup(const QString& artist, Done done)
@@ -74,13 +74,6 @@ void ListenBrainzProvider::pump()
         m_timer->start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
         return;
     }
-    searchInTurn();
-}
-
-void ListenBrainzProvider::searchInTurn()
-{
-    if (m_queue.isEmpty())
-        return;
     searchMusicBrainz(m_queue.dequeue());
     pump();
 }
@@ -103,11 +96,6 @@ void ListenBrainzProvider::searchMusicBrainz(const Pending& pending)
         if (reply.status == 503 || reply.status == 429) {
             // MusicBrainz answers 503 when a client goes too fast: wait longer before the next search.
             self->m_client->holdOff(musicBrainzTurns, qBound(1000, reply.retryAfterSeconds * 1000, 60000));
-            // A turn taken before the answer came is too early now: a later one is taken.
-            if (self->m_timer->isActive()) {
-                self->m_timer->stop();
-                self->pump();
-            }
             pending.done(ProviderAnswer::failed(QStringLiteral("MusicBrainz: rate limited (%1)").arg(reply.status)));
             return;
         }

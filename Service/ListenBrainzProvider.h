@@ -48,14 +48,13 @@ private:
         QString artist;
         Done done;
     };
-    // Takes the next MusicBrainz turn for the first name waiting, unless one is taken already.
+    // Searches for the first name waiting when MusicBrainz's turn has come, else waits for it.
     void pump();
-    void searchInTurn();
     void searchMusicBrainz(const Pending& pending);
     void readSimilar(const Match& match, const Done& done);
 
     Settings m_settings;
     UpstreamClient* m_client;
     QQueue<Pending> m_queue;
-    QTimer* m_timer; // runs until the turn taken comes
+    QTimer* m_timer; // runs until the next turn comes
 };

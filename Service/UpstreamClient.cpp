@@ -27,10 +27,11 @@ qint64 UpstreamClient::takeTurn(const QString& upstream, qint64 intervalMs)
             return *wait;
     }
     const qint64 now = m_clock.elapsed();
-    const auto next = m_nextTurnMs.constFind(upstream);
-    const qint64 turn = next == m_nextTurnMs.constEnd() ? now : std::max(*next, now);
-    m_nextTurnMs.insert(upstream, turn + intervalMs);
-    return turn - now;
+    const qint64 next = m_nextTurnMs.value(upstream, now);
+    if (next > now)
+        return next - now;
+    m_nextTurnMs.insert(upstream, now + intervalMs);
+    return 0;
 }
 
 void UpstreamClient::holdOff(const QString& upstream, qint64 ms)

@@ -40,8 +40,8 @@ public:
     // hands them out to every process that uses it, so the limit holds for all together;
     // otherwise, and while the database cannot be reached, this process keeps them.
     void setSharedTurns(AnswerCache* cache) { m_sharedTurns = cache; }
-    // Reserves the upstream's next turn, at least `intervalMs` after the one before; answers
-    // how many milliseconds from now it begins (0: now).
+    // Takes the upstream's turn when it has come, the next one `intervalMs` from now, and
+    // answers 0; otherwise answers how many milliseconds until it comes, to try again then.
     qint64 takeTurn(const QString& upstream, qint64 intervalMs);
     // No turn of the upstream begins earlier than `ms` from now.
     void holdOff(const QString& upstream, qint64 ms);

@@ -234,15 +234,16 @@ TEST(SharedAnswerCache, ClaimsAndTurnsHoldAcrossConnections)
     EXPECT_TRUE(waitUntil([&first] { return first.tryClaim(QStringLiteral("tricky")); }, 5000))
         << "a process that ends lets its claims go";
 
-    // Turns one second apart, whoever takes them.
+    // Turns one second apart, whoever takes them; a turn that has not come is not taken.
     EXPECT_EQ(first.takeTurn(QStringLiteral("musicbrainz"), 1000), 0);
-    const auto secondTurn = second.takeTurn(QStringLiteral("musicbrainz"), 1000);
-    const auto thirdTurn = first.takeTurn(QStringLiteral("musicbrainz"), 1000);
-    ASSERT_TRUE(secondTurn && thirdTurn);
+    const auto secondWaits = second.takeTurn(QStringLiteral("musicbrainz"), 1000);
+    ASSERT_TRUE(secondWaits);
     // Less the time the queries took, on a busy machine.
-    EXPECT_GT(*secondTurn, 500);
-    EXPECT_LE(*secondTurn, 1000);
-    EXPECT_GT(*thirdTurn, *secondTurn + 900);
+    EXPECT_GT(*secondWaits, 500);
+    EXPECT_LE(*secondWaits, 1000);
+    EXPECT_LE(*first.takeTurn(QStringLiteral("musicbrainz"), 1000), 1000) << "asking again does not push the turn on";
+    EXPECT_TRUE(waitUntil([&second] { return second.takeTurn(QStringLiteral("musicbrainz"), 1000) == 0; }, 3000));
+    EXPECT_GT(*first.takeTurn(QStringLiteral("musicbrainz"), 1000), 500) << "the turn went to the second";
     EXPECT_EQ(first.takeTurn(QStringLiteral("lastfm"), 0), 0) << "each upstream has turns of its own";
     EXPECT_TRUE(second.holdOff(QStringLiteral("lastfm"), 60000));
     EXPECT_GT(*first.takeTurn(QStringLiteral("lastfm"), 0), 59000) << "a pause holds for every process";
