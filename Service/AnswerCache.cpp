@@ -9,8 +9,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,22 +48,47 @@ std::optional<SimilarArtistList> decode(const QByteArray& json)
     return artists;
 }
 
+// Advisory locks of the database are shared by every program using it: ours are in a class of
+// their own ("cor").
+constexpr int claimLockClass = 0x636f72;
+
+// What the limits count of a row: its stored list and name, in bytes.
+QString rowBytes(AnswerCache::Engine engine)
+{
+    return engine == AnswerCache::Engine::SQLite ? QStringLiteral("LENGTH(CAST(artists AS BLOB)) + LENGTH(CAST(artist AS BLOB))")
+                                                 : QStringLiteral("octet_length(artists) + octet_length(artist)");
+}
+
 } // namespace
 
-AnswerCache::AnswerCache(const QString& path)
-    : AnswerCache(path, Limits())
+AnswerCache::AnswerCache(const QString& location)
+    : AnswerCache(location, Limits())
 {
 }
 
-AnswerCache::AnswerCache(const QString& path, Limits limits)
-    : m_connection(QStringLiteral("corvale-answer-cache-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+AnswerCache::AnswerCache(const QString& location, Limits limits)
+    : m_engine(isDatabaseAddress(location) ? Engine::PostgreSQL : Engine::SQLite)
+    , m_location(location)
+    , m_connection(QStringLiteral("corvale-answer-cache-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_limits(limits)
 {
-    if (!open(path)) {
-        qCWarning(lcServiceCache).noquote() << "cannot use the cache file" << path << "- answers are kept in memory";
-        QSqlDatabase::removeDatabase(m_connection);
-        open(QStringLiteral(":memory:"));
+    if (open())
+        return;
+    if (m_engine == Engine::PostgreSQL) {
+        m_findQuery.reset();
+        m_storeQuery.reset();
+        if (m_openError.isEmpty())
+            m_openError = QSqlDatabase::database(m_connection, false).lastError().text();
+        QSqlDatabase::database(m_connection, false).close();
+        return;
     }
+    qCWarning(lcServiceCache).noquote() << "cannot use the cache file" << location
+                                        << (m_openError.isEmpty() ? QString() : QStringLiteral("(") + m_openError + QLatin1Char(')'))
+                                        << "- answers are kept in memory";
+    m_openError.clear(); // a file given up on leaves the service working
+    QSqlDatabase::removeDatabase(m_connection);
+    m_location = QStringLiteral(":memory:");
+    open();
 }
 
 AnswerCache::~AnswerCache()
@@ -70,7 +99,24 @@ AnswerCache::~AnswerCache()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-bool AnswerCache::open(const QString& path)
+bool AnswerCache::isDatabaseAddress(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+}
+
+QString AnswerCache::displayedLocation(const QString& location)
+{
+    if (!isDatabaseAddress(location))
+        return location;
+    return QUrl(location).toString(QUrl::RemovePassword);
+}
+
+bool AnswerCache::open()
+{
+    return m_engine == Engine::SQLite ? openSQLite(m_location) : openPostgreSQL();
+}
+
+bool AnswerCache::openSQLite(const QString& path)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (path != QLatin1String(":memory:"))
@@ -83,12 +129,7 @@ bool AnswerCache::open(const QString& path)
         // A cache: after a power loss the last answers stored may be gone, never the file;
         // no flush to disk on every answer stored.
         && query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        // One row per artist and provider, so each source's answer keeps its own age.
-        && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS source_answers ("
-                                     "key TEXT NOT NULL, provider TEXT NOT NULL, artist TEXT NOT NULL,"
-                                     "fetched INTEGER NOT NULL, popularity REAL NOT NULL, artists TEXT NOT NULL,"
-                                     "PRIMARY KEY (key, provider))"))
-        && query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS source_answers_by_age ON source_answers (fetched)"))
+        && createSchema(query)
         && adoptOlderAnswers(query);
     if (!ok) {
         db.close();
@@ -98,16 +139,132 @@ bool AnswerCache::open(const QString& path)
     query.addBindValue(QDateTime::currentSecsSinceEpoch() - keepDays * 86400);
     query.exec();
     trim(); // a file from a build with larger limits
+    if (!prepareStatements()) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+// postgresql://USER[:PASSWORD]@[HOST][:PORT]/DATABASE[?host=SOCKET-FOLDER]: the address
+// form libpq documents; a host of "" or a socket folder connects over a Unix socket.
+bool AnswerCache::openPostgreSQL()
+{
+    const QUrl url(m_location);
+    QString database = url.path().mid(1);
+    if (!url.isValid() || database.isEmpty() || database.contains(QLatin1Char('/'))) {
+        m_openError = QStringLiteral("not a database address of the form postgresql://user@host/database");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        if (!db.isValid()) {
+            m_openError = QStringLiteral("the PostgreSQL driver of QtSql is not installed");
+            return false;
+        }
+    }
+    const QUrlQuery options(url);
+    db.setDatabaseName(database);
+    db.setHostName(options.hasQueryItem(QStringLiteral("host")) ? options.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
+                                                                : url.host());
+    if (url.port() > 0)
+        db.setPort(url.port());
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=corvale-service").arg(connectTimeoutSeconds));
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SET client_min_messages = warning"));
+    // Several processes may start at once: one creates or migrates the tables, the others wait.
+    const bool ok = db.transaction()
+        && query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, 0)").arg(claimLockClass))
+        && createSchema(query);
+    if (!ok || !db.commit()) {
+        if (m_openError.isEmpty())
+            m_openError = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
+        db.rollback();
+        db.close();
+        return false;
+    }
+    query.prepare(QStringLiteral("DELETE FROM source_answers WHERE fetched < ?"));
+    query.addBindValue(QDateTime::currentSecsSinceEpoch() - keepDays * 86400);
+    query.exec();
+    m_rowsAtMost = -1;
+    trim();
+    if (!prepareStatements()) {
+        m_openError = m_findQuery ? m_findQuery->lastError().text() : QString();
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+// One row per artist and provider, so each source's answer keeps its own age; the version of
+// the tables in a table of its own, so a later build knows what it migrates.
+bool AnswerCache::createSchema(QSqlQuery& query)
+{
+    const bool sqlite = m_engine == Engine::SQLite;
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cache_schema (version INTEGER NOT NULL)"))
+        || !query.exec(QStringLiteral("SELECT MAX(version) FROM cache_schema")) || !query.next())
+        return false;
+    const int version = query.value(0).isNull() ? 0 : query.value(0).toInt();
+    query.finish();
+    if (version > schemaVersion) {
+        m_openError = QStringLiteral("the cache was written by a newer corvale-service (schema version %1)").arg(version);
+        return false;
+    }
+    const QString real = sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    const QString integer = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    const bool ok = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS source_answers ("
+                                              "key TEXT NOT NULL, provider TEXT NOT NULL, artist TEXT NOT NULL,"
+                                              "fetched %1 NOT NULL, popularity %2 NOT NULL, artists TEXT NOT NULL,"
+                                              "PRIMARY KEY (key, provider))").arg(integer, real))
+        && query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS source_answers_by_age ON source_answers (fetched)"))
+        // The next turn of each upstream, in milliseconds of the database's clock.
+        && (sqlite || query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS upstream_turns ("
+                                                "upstream TEXT PRIMARY KEY, next_ms BIGINT NOT NULL)")));
+    if (!ok)
+        return false;
+    if (version < schemaVersion) {
+        query.prepare(QStringLiteral("INSERT INTO cache_schema (version) VALUES (?)"));
+        query.addBindValue(schemaVersion);
+        if (!query.exec())
+            return false;
+        query.exec(QStringLiteral("DELETE FROM cache_schema WHERE version < %1").arg(schemaVersion));
+    }
+    return true;
+}
+
+bool AnswerCache::prepareStatements()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    m_reprepare = false;
+    if (m_engine == Engine::PostgreSQL) {
+        QSqlQuery session(db);
+        // "already exists" notices of a schema made before are no news.
+        session.exec(QStringLiteral("SET client_min_messages = warning"));
+        // A cache: after a crash of the server the last answers stored may be gone, never the
+        // database; no wait for a flush to disk on every answer stored.
+        session.exec(QStringLiteral("SET synchronous_commit = off"));
+        session.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs));
+    }
     m_findQuery = std::make_unique<QSqlQuery>(db);
     m_findQuery->setForwardOnly(true);
     m_storeQuery = std::make_unique<QSqlQuery>(db);
+    const QString store = m_engine == Engine::SQLite
+        ? QStringLiteral("INSERT OR REPLACE INTO source_answers (key, artist, provider, fetched, popularity, artists)"
+                         " VALUES (?, ?, ?, ?, ?, ?)")
+        : QStringLiteral("INSERT INTO source_answers (key, artist, provider, fetched, popularity, artists)"
+                         " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (key, provider) DO UPDATE SET artist = EXCLUDED.artist,"
+                         " fetched = EXCLUDED.fetched, popularity = EXCLUDED.popularity, artists = EXCLUDED.artists");
     if (!m_findQuery->prepare(QStringLiteral("SELECT artist, provider, fetched, popularity, artists FROM source_answers"
                                              " WHERE key = ? ORDER BY fetched DESC, provider"))
-        || !m_storeQuery->prepare(QStringLiteral("INSERT OR REPLACE INTO source_answers (key, artist, provider, fetched, popularity, artists)"
-                                                 " VALUES (?, ?, ?, ?, ?, ?)"))) {
+        || !m_storeQuery->prepare(store)) {
         m_findQuery.reset();
         m_storeQuery.reset();
-        db.close();
+        m_reprepare = m_engine == Engine::PostgreSQL; // tried again at the next use
         return false;
     }
     return true;
@@ -135,14 +292,63 @@ bool AnswerCache::adoptOlderAnswers(QSqlQuery& query)
     return db.commit();
 }
 
+bool AnswerCache::usable() const
+{
+    if (m_engine == Engine::SQLite)
+        return bool(m_findQuery);
+    if (!m_broken) {
+        if (m_reprepare)
+            const_cast<AnswerCache*>(this)->prepareStatements();
+        return bool(m_findQuery);
+    }
+    if (m_sinceReconnect.isValid() && m_sinceReconnect.elapsed() < m_reconnectWaitMs)
+        return false;
+    m_sinceReconnect.start();
+    auto* self = const_cast<AnswerCache*>(this);
+    self->m_findQuery.reset();
+    self->m_storeQuery.reset();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close();
+    if (!db.open() || !self->prepareStatements()) {
+        db.close();
+        m_reconnectWaitMs = std::min(2 * m_reconnectWaitMs, longestReconnectIntervalMs);
+        return false;
+    }
+    qCInfo(lcServiceCache).noquote() << "connected to the cache database again";
+    m_broken = false;
+    m_reconnectWaitMs = reconnectIntervalMs;
+    self->m_rowsAtMost = -1;
+    return true;
+}
+
+// A query failed: when the connection itself is gone (the server restarted, the network
+// dropped), the next use makes a new one.
+void AnswerCache::noteFailure(const QSqlQuery& query) const
+{
+    if (m_engine != Engine::PostgreSQL || m_broken)
+        return;
+    // A statement prepared on tables changed since is made again before the next use.
+    m_reprepare = true;
+    const QSqlError error = query.lastError();
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // libpq reports a lost server as a statement error; the connection status tells.
+    QSqlQuery probe(db);
+    if (error.type() == QSqlError::ConnectionError || !db.isOpen() || !probe.exec(QStringLiteral("SELECT 1"))) {
+        qCWarning(lcServiceCache).noquote() << "lost the connection to the cache database:" << error.text().trimmed();
+        m_broken = true;
+        m_sinceReconnect.start();
+    }
+}
+
 QList<AnswerCache::Entry> AnswerCache::findAll(const QString& artist) const
 {
     QList<Entry> entries;
-    if (!m_findQuery)
-        return entries; // not even a cache in memory could be opened
+    if (!usable())
+        return entries; // not even a cache in memory could be opened, or the database is away
     QSqlQuery& query = *m_findQuery;
     query.bindValue(0, foldArtistName(artist));
     if (!query.exec()) {
+        noteFailure(query);
         query.finish();
         return entries;
     }
@@ -150,7 +356,7 @@ QList<AnswerCache::Entry> AnswerCache::findAll(const QString& artist) const
         // An unreadable row is as good as absent: the next answer of its provider replaces it.
         if (const auto artists = decode(query.value(4).toByteArray()))
             entries.append(Entry{query.value(0).toString(), query.value(1).toString(),
-                                 QDateTime::fromSecsSinceEpoch(query.value(2).toLongLong()), query.value(3).toDouble(), *artists});
+                                 QDateTime::fromSecsSinceEpoch(query.value(2).toLongLong(), Qt::UTC), query.value(3).toDouble(), *artists});
     }
     query.finish(); // ends the read, so writers never wait for it
     return entries;
@@ -164,9 +370,10 @@ std::optional<AnswerCache::Entry> AnswerCache::find(const QString& artist) const
 
 void AnswerCache::store(const Entry& entry)
 {
-    if (!m_storeQuery) { // not even a cache in memory could be opened
+    if (!usable()) { // not even a cache in memory could be opened, or the database is away
         if (!m_storeFailing)
-            qCWarning(lcServiceCache).noquote() << "cannot store answers in the cache: it could not be opened";
+            qCWarning(lcServiceCache).noquote() << "cannot store answers in the cache:"
+                                                << (m_broken ? "the database cannot be reached" : "it could not be opened");
         m_storeFailing = true;
         return;
     }
@@ -180,6 +387,8 @@ void AnswerCache::store(const Entry& entry)
     query.bindValue(5, QString::fromUtf8(encoded));
     const bool stored = query.exec();
     const QString error = stored ? QString() : query.lastError().text();
+    if (!stored)
+        noteFailure(query);
     query.finish();
     if (!stored && !m_storeFailing)
         qCWarning(lcServiceCache).noquote() << "cannot store answers in the cache:" << error;
@@ -197,6 +406,8 @@ void AnswerCache::store(const Entry& entry)
 
 qint64 AnswerCache::rowCount() const
 {
+    if (!usable())
+        return 0;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM source_answers")) && query.next() ? query.value(0).toLongLong() : 0;
 }
@@ -205,7 +416,7 @@ qint64 AnswerCache::rowCount() const
 void AnswerCache::trim()
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*), TOTAL(LENGTH(CAST(artists AS BLOB)) + LENGTH(CAST(artist AS BLOB))) FROM source_answers"))
+    if (!query.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(%1), 0) FROM source_answers").arg(rowBytes(m_engine)))
         || !query.next())
         return;
     m_storesSinceCount = 0;
@@ -221,13 +432,96 @@ void AnswerCache::trim()
     // Newest first, each row with the count and bytes of the rows up to it: every row past
     // either limit goes.
     query.prepare(QStringLiteral(
-        "DELETE FROM source_answers WHERE rowid IN (SELECT id FROM ("
-        " SELECT rowid AS id, ROW_NUMBER() OVER newest AS n,"
-        "  SUM(LENGTH(CAST(artists AS BLOB)) + LENGTH(CAST(artist AS BLOB))) OVER newest AS bytes"
-        " FROM source_answers WINDOW newest AS (ORDER BY fetched DESC, rowid DESC))"
-        " WHERE n > ? OR bytes > ?)"));
+        "DELETE FROM source_answers WHERE (key, provider) IN (SELECT key, provider FROM ("
+        " SELECT key, provider, ROW_NUMBER() OVER newest AS n, SUM(%1) OVER newest AS bytes"
+        " FROM source_answers WINDOW newest AS (ORDER BY fetched DESC, key DESC, provider DESC)) AS ranked"
+        " WHERE n > ? OR bytes > ?)").arg(rowBytes(m_engine)));
     query.addBindValue(m_limits.maxRows);
     query.addBindValue(m_limits.maxBytes);
     if (!query.exec())
         qCWarning(lcServiceCache).noquote() << "cannot trim the cache:" << query.lastError().text();
+}
+
+bool AnswerCache::tryClaim(const QString& key)
+{
+    if (m_engine == Engine::SQLite || !usable())
+        return true;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT pg_try_advisory_lock(%1, hashtext(?))").arg(claimLockClass));
+    query.addBindValue(key);
+    if (!query.exec() || !query.next()) {
+        noteFailure(query);
+        return true;
+    }
+    return query.value(0).toBool();
+}
+
+void AnswerCache::releaseClaim(const QString& key)
+{
+    if (m_engine == Engine::SQLite || m_broken)
+        return; // a broken connection took its locks with it
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT pg_advisory_unlock(%1, hashtext(?))").arg(claimLockClass));
+    query.addBindValue(key);
+    if (!query.exec())
+        noteFailure(query);
+}
+
+namespace {
+// Now on the database's clock, in milliseconds: every process, on whichever machine, counts
+// turns on the same clock.
+const QString nowMs = QStringLiteral("CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS BIGINT)");
+} // namespace
+
+std::optional<qint64> AnswerCache::takeTurn(const QString& upstream, qint64 intervalMs)
+{
+    if (m_engine == Engine::SQLite || !usable())
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!m_upstreamsKnown.contains(upstream)) {
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO upstream_turns (upstream, next_ms) VALUES (?, 0) ON CONFLICT (upstream) DO NOTHING"));
+        insert.addBindValue(upstream);
+        if (!insert.exec()) {
+            noteFailure(insert);
+            return std::nullopt;
+        }
+        m_upstreamsKnown.insert(upstream);
+    }
+    // The turn is taken when it has come: the next one is an interval from now. Of processes
+    // trying at once, the row lock lets one through; the others read when it comes (at least
+    // a millisecond on, so they try again rather than all going ahead).
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "WITH now AS (SELECT %1 AS ms),"
+        " taken AS (UPDATE upstream_turns SET next_ms = (SELECT ms FROM now) + ?"
+        "  WHERE upstream = ? AND next_ms <= (SELECT ms FROM now) RETURNING 0 AS wait)"
+        " SELECT wait FROM taken"
+        " UNION ALL SELECT GREATEST(next_ms - (SELECT ms FROM now), 1) FROM upstream_turns"
+        "  WHERE upstream = ? AND NOT EXISTS (SELECT 1 FROM taken)").arg(nowMs));
+    query.addBindValue(intervalMs);
+    query.addBindValue(upstream);
+    query.addBindValue(upstream);
+    if (!query.exec() || !query.next()) {
+        noteFailure(query);
+        m_upstreamsKnown.clear(); // the table may have been made again
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+bool AnswerCache::holdOff(const QString& upstream, qint64 ms)
+{
+    if (m_engine == Engine::SQLite || !usable())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO upstream_turns AS t (upstream, next_ms) VALUES (?, %1 + ?)"
+                                 " ON CONFLICT (upstream) DO UPDATE SET next_ms = GREATEST(t.next_ms, EXCLUDED.next_ms)").arg(nowMs));
+    query.addBindValue(upstream);
+    query.addBindValue(ms);
+    if (!query.exec()) {
+        noteFailure(query);
+        return false;
+    }
+    return true;
 }

@@ -19,6 +19,8 @@ public:
     explicit CatalogProvider(QObject* parent = nullptr);
     CatalogProvider(const QByteArray& catalogText, QObject* parent);
 
+    bool asksUpstream() const override { return false; }
+
     QString name() const override { return QStringLiteral("catalog"); }
     void lookup(const QString& artist, Done done) override;
 

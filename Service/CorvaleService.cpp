@@ -91,6 +91,8 @@ CorvaleService::CorvaleService(const ServiceConfig& config, QObject* parent)
     m_server->setAllowedHosts(hosts);
 
     auto* client = new UpstreamClient(config.userAgent.toUtf8(), config.upstreamTimeoutMs, this);
+    if (m_cache->engine() == AnswerCache::Engine::PostgreSQL)
+        client->setSharedTurns(m_cache.get());
     for (const QString& name : config.providers) {
         for (const ProviderKind& kind : providerKinds()) {
             if (kind.name != name)
@@ -110,6 +112,13 @@ CorvaleService::~CorvaleService()
 
 bool CorvaleService::listen(QString* error)
 {
+    // A shared database named but not reachable: serving without it would spend the upstream
+    // budget every other process counts on, so the service does not start.
+    if (const QString why = m_cache->openError(); !why.isEmpty()) {
+        *error = QStringLiteral("cannot use the cache database %1: %2")
+                     .arg(AnswerCache::displayedLocation(m_config.cachePath), why.trimmed());
+        return false;
+    }
     if (m_server->listen(m_config.address, m_config.port))
         return true;
     *error = QStringLiteral("cannot listen on %1: %2").arg(m_config.listenText(), m_server->errorString());
@@ -173,30 +182,34 @@ void CorvaleService::handleSimilar(const HttpServerRequest& request, const HttpR
         return;
     }
     const QString& artist = *name;
-    auto respond = [responder](const QByteArray& body, const QByteArray& source, int status) {
+    // Cache-Control says how long the answer stays fresh, so a cache in front (nginx) keeps it
+    // exactly that long; answers without artists are not kept, so a source back after an
+    // outage fills them in at once.
+    auto respond = [responder](const QByteArray& body, const QByteArray& source, int status, qint64 freshSeconds) {
         HttpServerResponse response;
         response.status = status;
         response.contentType = taggedType;
         response.body = body;
         response.addHeader("X-Corvale-Source", source);
+        response.addHeader("Cache-Control", freshSeconds > 0 ? "max-age=" + QByteArray::number(freshSeconds) : QByteArray("no-store"));
         responder.respond(response);
     };
     if (const auto hot = m_hotAnswers.find(artist)) {
-        respond(hot->body, hot->source, 200);
+        respond(hot->body, hot->source, 200, (hot->freshUntilMs - QDateTime::currentMSecsSinceEpoch()) / 1000);
         return;
     }
     // The service (and so this answer) may be gone when a lookup finishes.
     QPointer<CorvaleService> self(this);
     m_registry->lookup(artist, [self, respond, artist](const LookupResult& result) {
         const QByteArray body = taggedAnswer(artist, result.popularity, result.artists);
+        const bool fresh = result.kind == LookupResult::Kind::Found && result.freshUntil.isValid();
+        const qint64 freshMs = fresh ? QDateTime::currentDateTimeUtc().msecsTo(result.freshUntil) : 0;
         respond(body, result.source.isEmpty() ? QByteArray("none") : result.source.toUtf8(),
-                result.kind == LookupResult::Kind::Unavailable ? 503 : 200);
-        if (self && result.kind == LookupResult::Kind::Found && result.freshUntil.isValid()) {
-            const qint64 freshMs = QDateTime::currentDateTimeUtc().msecsTo(result.freshUntil);
-            // Served again from memory, it is an answer from a cache.
-            if (freshMs > 0)
-                self->m_hotAnswers.insert(artist, {body, QByteArrayLiteral("cache")}, QDeadlineTimer(freshMs));
-        }
+                result.kind == LookupResult::Kind::Unavailable ? 503 : 200, freshMs / 1000);
+        // Served again from memory, it is an answer from a cache.
+        if (self && freshMs > 0)
+            self->m_hotAnswers.insert(artist, {body, QByteArrayLiteral("cache"), result.freshUntil.toMSecsSinceEpoch()},
+                                      QDeadlineTimer(freshMs));
     });
 }
 

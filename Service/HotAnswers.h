@@ -17,13 +17,18 @@
 // one answer cannot push out all the others.
 class HotAnswers {
 public:
+    // As many answers as the cache holds by default (20,000 artists, 64 MB of stored answers),
+    // so a service whose listeners ask for many different artists serves each from memory
+    // once it has been asked. Memory grows only with the artists actually asked: a single
+    // listener's service stays small.
     struct Limits {
-        qsizetype maxEntries = 4096;
-        qsizetype maxBytes = 16 * 1024 * 1024;
+        qsizetype maxEntries = 20000;
+        qsizetype maxBytes = 64 * 1024 * 1024;
     };
     struct Answer {
         QByteArray body;
         QByteArray source;
+        qint64 freshUntilMs = 0; // since the epoch, for the Cache-Control header it is served with
     };
     static constexpr qsizetype entryOverheadBytes = 256;
 

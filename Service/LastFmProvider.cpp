@@ -38,7 +38,8 @@ void LastFmProvider::lookup(const QString& artist, Done done)
         done(ProviderAnswer::failed(QStringLiteral("Last.fm: no usable API key")));
         return;
     }
-    if (m_pausedUntil && !m_pausedUntil->hasExpired()) {
+    // With no interval of its own, a turn of Last.fm is late only while a rate-limit pause lasts.
+    if (m_client->takeTurn(QStringLiteral("lastfm"), 0) > 0) {
         done(ProviderAnswer::failed(QStringLiteral("Last.fm: paused after a rate limit answer")));
         return;
     }
@@ -65,7 +66,7 @@ void LastFmProvider::lookup(const QString& artist, Done done)
                                  << "); Last.fm is off until restart";
             self->m_disabled = true;
         } else if (code == RateLimitExceeded || reply.status == 429) {
-            self->m_pausedUntil = QDeadlineTimer(rateLimitPauseMs);
+            self->m_client->holdOff(QStringLiteral("lastfm"), rateLimitPauseMs);
             answer = ProviderAnswer::failed(QStringLiteral("Last.fm: rate limited"));
         } else if (code == 0 && reply.status != 200) {
             answer = ProviderAnswer::failed(QStringLiteral("Last.fm: HTTP %1").arg(reply.status));

@@ -12,7 +12,7 @@ class UpstreamClient;
 
 // Similar artists from Last.fm's artist.getsimilar (needs an API key); "match" 0–1 becomes
 // a 0–100 rating. An invalid or suspended key switches the provider off for the run; a rate
-// limit answer pauses it for a while.
+// limit answer pauses it for a while (every process sharing a cache database).
 class LastFmProvider : public SimilarArtistProvider {
     Q_OBJECT
 public:
@@ -31,5 +31,4 @@ private:
     QString m_apiKey;
     UpstreamClient* m_client;
     bool m_disabled = false;
-    std::optional<QDeadlineTimer> m_pausedUntil;
 };

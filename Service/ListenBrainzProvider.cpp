@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,6 +40,9 @@ std::optional<double> number(const QJsonValue& value)
     return std::nullopt;
 }
 
+// The turns of MusicBrainz's rate limit, one request per interval.
+const QString musicBrainzTurns = QStringLiteral("musicbrainz");
+
 } // namespace
 
 ListenBrainzProvider::ListenBrainzProvider(const Settings& settings, UpstreamClient* client, QObject* parent)
@@ -58,26 +62,20 @@ void ListenBrainzProvider::lookup(const QString& artist, Done done)
         return;
     }
     m_queue.enqueue({artist, std::move(done)});
-    if (!m_timer->isActive())
-        pump();
+    pump();
 }
 
 void ListenBrainzProvider::pump()
 {
-    if (m_queue.isEmpty())
+    if (m_queue.isEmpty() || m_timer->isActive())
         return;
-    const qint64 wait = m_sinceLast.isValid()
-        ? m_settings.musicBrainzIntervalMs + m_holdOffMs - m_sinceLast.elapsed()
-        : 0;
+    const qint64 wait = m_client->takeTurn(musicBrainzTurns, m_settings.musicBrainzIntervalMs);
     if (wait > 0) {
-        m_timer->start(int(wait));
+        m_timer->start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
         return;
     }
-    m_holdOffMs = 0;
-    m_sinceLast.start();
     searchMusicBrainz(m_queue.dequeue());
-    if (!m_queue.isEmpty())
-        m_timer->start(m_settings.musicBrainzIntervalMs);
+    pump();
 }
 
 void ListenBrainzProvider::searchMusicBrainz(const Pending& pending)
@@ -97,7 +95,7 @@ void ListenBrainzProvider::searchMusicBrainz(const Pending& pending)
         }
         if (reply.status == 503 || reply.status == 429) {
             // MusicBrainz answers 503 when a client goes too fast: wait longer before the next search.
-            self->m_holdOffMs = qBound(1000, reply.retryAfterSeconds * 1000, 60000);
+            self->m_client->holdOff(musicBrainzTurns, qBound(1000, reply.retryAfterSeconds * 1000, 60000));
             pending.done(ProviderAnswer::failed(QStringLiteral("MusicBrainz: rate limited (%1)").arg(reply.status)));
             return;
         }

@@ -3,7 +3,6 @@
 
 #include "Service/SimilarArtistProvider.h"
 
-#include <QElapsedTimer>
 #include <QQueue>
 #include <QUrl>
 
@@ -13,7 +12,8 @@ class QTimer;
 class UpstreamClient;
 
 // Similar artists from ListenBrainz: the name is matched to a MusicBrainz artist id with the
-// MusicBrainz search (at most one request per interval), then the ListenBrainz labs
+// MusicBrainz search (at most one request per interval, among all processes sharing a cache
+// database), then the ListenBrainz labs
 // similar-artists data for that id is read and its scores scaled to 0–100 by the top score.
 class ListenBrainzProvider : public SimilarArtistProvider {
     Q_OBJECT
@@ -48,6 +48,7 @@ private:
         QString artist;
         Done done;
     };
+    // Searches for the first name waiting when MusicBrainz's turn has come, else waits for it.
     void pump();
     void searchMusicBrainz(const Pending& pending);
     void readSimilar(const Match& match, const Done& done);
@@ -55,7 +56,5 @@ private:
     Settings m_settings;
     UpstreamClient* m_client;
     QQueue<Pending> m_queue;
-    QTimer* m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_holdOffMs = 0; // extra wait after MusicBrainz asked us to slow down
+    QTimer* m_timer; // runs until the next turn comes
 };

@@ -5,6 +5,7 @@
 #include "Service/AnswerCache.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 #include <QtDebug>
@@ -30,7 +31,9 @@ struct ProviderRegistry::Lookup {
     QList<Done> waiting;
     QList<Part> parts; // one per provider, in the order of asking
     int asking = 0;
-    bool asked = false; // whether any provider was asked for this lookup
+    bool asked = false;   // whether any provider was asked for this lookup
+    bool claimed = false; // whether this process holds the artist's claim in the shared cache
+    QElapsedTimer waitingForClaim; // running while another process asks upstream for the artist
 };
 
 namespace {
@@ -217,8 +220,33 @@ void ProviderRegistry::lookup(const QString& artist, Done done)
     lookup->artist = artist.simplified();
     lookup->key = key;
     lookup->waiting.append(std::move(done));
+    if (plan(lookup) == 0) {
+        finish(lookup);
+        return;
+    }
+    m_running.insert(key, lookup);
+    // Only a lookup that goes upstream is worth a claim: what is answered here costs nothing.
+    bool upstream = false;
+    for (qsizetype i = 0; i < m_providers.size(); ++i)
+        upstream = upstream || (lookup->parts[i].state == Lookup::State::Asking && m_providers[i].provider->asksUpstream());
+    if (upstream && !m_cache->tryClaim(key)) {
+        // Another process sharing the cache asks upstream for this artist now: its answers are
+        // waited for rather than asked again.
+        lookup->waitingForClaim.start();
+        waitForClaim(lookup);
+        return;
+    }
+    lookup->claimed = upstream;
+    askPlanned(lookup);
+}
+
+// Reads the cache for the lookup: the state of each provider, and how many are to be asked.
+int ProviderRegistry::plan(const std::shared_ptr<Lookup>& lookup)
+{
+    lookup->parts.clear();
     lookup->parts.resize(m_providers.size());
-    const QList<AnswerCache::Entry> cached = m_cache->findAll(artist);
+    lookup->asking = 0;
+    const QList<AnswerCache::Entry> cached = m_cache->findAll(lookup->artist);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (qsizetype i = 0; i < m_providers.size(); ++i) {
         const QString name = m_providers[i].provider->name();
@@ -233,23 +261,50 @@ void ProviderRegistry::lookup(const QString& artist, Done done)
                 continue;
             }
         }
-        if (knownNotFound(name, key)) {
+        if (knownNotFound(name, lookup->key)) {
             part.state = Lookup::State::NotFound;
             continue;
         }
         part.state = Lookup::State::Asking;
         ++lookup->asking;
     }
-    if (lookup->asking == 0) {
-        finish(lookup);
-        return;
-    }
+    return lookup->asking;
+}
+
+void ProviderRegistry::askPlanned(const std::shared_ptr<Lookup>& lookup)
+{
     lookup->asked = true;
-    m_running.insert(key, lookup);
     for (qsizetype i = 0; i < m_providers.size(); ++i) {
         if (lookup->parts[i].state == Lookup::State::Asking)
             ask(lookup, i);
     }
+}
+
+// Tries the claim again every claimPollMs. Once it is free the other process has stored what
+// it found, so the cache is read again and only what is still missing is asked for. A process
+// that holds a claim for longer than any provider's deadline is stuck somewhere: then this one
+// asks all the same.
+void ProviderRegistry::waitForClaim(const std::shared_ptr<Lookup>& lookup)
+{
+    int longestDeadlineMs = 0;
+    for (const Provider& provider : m_providers)
+        longestDeadlineMs = std::max(longestDeadlineMs, provider.deadlineMs);
+    const std::weak_ptr<Lookup> weak = lookup;
+    QTimer::singleShot(claimPollMs, this, [this, weak, longestDeadlineMs] {
+        const auto lookup = weak.lock();
+        if (!lookup)
+            return;
+        const bool claimed = m_cache->tryClaim(lookup->key);
+        if (!claimed && !lookup->waitingForClaim.hasExpired(longestDeadlineMs + claimPollMs)) {
+            waitForClaim(lookup);
+            return;
+        }
+        lookup->claimed = claimed;
+        if (plan(lookup) == 0)
+            finish(lookup);
+        else
+            askPlanned(lookup);
+    });
 }
 
 void ProviderRegistry::ask(const std::shared_ptr<Lookup>& lookup, qsizetype index)
@@ -296,6 +351,8 @@ void ProviderRegistry::finish(const std::shared_ptr<Lookup>& lookup)
 {
     if (m_running.value(lookup->key) == lookup)
         m_running.remove(lookup->key);
+    if (std::exchange(lookup->claimed, false))
+        m_cache->releaseClaim(lookup->key);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<ProviderList> lists;
     QStringList sources;

@@ -41,7 +41,9 @@ struct ProviderList {
 // Each provider's answer is cached on its own and used while it is fresh; a provider that
 // fails or is late contributes its last answer, however old, so one outage never takes the
 // others' answers away, and an answer that arrives after its deadline is still cached for the
-// next lookup. Lookups of the same name that overlap share one round of asking.
+// next lookup. Lookups of the same name that overlap share one round of asking, also across
+// the processes that share one cache database: one of them asks, the others wait for its
+// answers.
 class ProviderRegistry : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
     // this long, so the provider is asked again soon and fills in once it is back.
     static constexpr int incompleteFreshSeconds = 300;
     static constexpr int defaultDeadlineMs = 10000;
+    // How often a lookup waiting for another process's upstream answers looks again.
+    static constexpr int claimPollMs = 25;
 
     ProviderRegistry(AnswerCache* cache, qint64 maxAgeSeconds, QObject* parent = nullptr);
     ~ProviderRegistry() override;
@@ -92,6 +96,9 @@ private:
         SimilarArtistProvider* provider = nullptr;
         int deadlineMs = defaultDeadlineMs;
     };
+    int plan(const std::shared_ptr<Lookup>& lookup);
+    void askPlanned(const std::shared_ptr<Lookup>& lookup);
+    void waitForClaim(const std::shared_ptr<Lookup>& lookup);
     void ask(const std::shared_ptr<Lookup>& lookup, qsizetype index);
     void settle(const std::shared_ptr<Lookup>& lookup, qsizetype index, const ProviderAnswer& answer);
     void finish(const std::shared_ptr<Lookup>& lookup);

@@ -24,7 +24,7 @@ struct Option {
 constexpr Option options[] = {
     {"listen", "ADDR:PORT", "Address to listen on (default 127.0.0.1:8642)."},
     {"providers", "LIST", "Providers to ask, all at once (default catalog,listenbrainz,lastfm)."},
-    {"cache", "FILE", "SQLite file of cached answers."},
+    {"cache", "FILE|URL", "SQLite file of cached answers, or a PostgreSQL database shared by several processes (postgresql://user@host/db)."},
     {"cache-max-age", "SECONDS", "How long a cached answer counts as fresh (default 30 days)."},
     {"musicbrainz-url", "URL", "Base address of the MusicBrainz web service."},
     {"listenbrainz-url", "URL", "Base address of the ListenBrainz labs service."},

@@ -70,6 +70,9 @@ public:
 
     virtual QString name() const = 0;
     virtual void lookup(const QString& artist, Done done) = 0;
+    // Whether a lookup goes to a service on the network (with a rate limit to keep), or is
+    // answered here.
+    virtual bool asksUpstream() const { return true; }
 };
 
 // The one way names are compared everywhere: white space simplified, case folded.

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Service/UpstreamClient.h"
 
+#include "Service/AnswerCache.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 UpstreamClient::UpstreamClient(const QByteArray& userAgent, int timeoutMs, QObject* parent)
     : QObject(parent)
@@ -13,6 +17,29 @@ UpstreamClient::UpstreamClient(const QByteArray& userAgent, int timeoutMs, QObje
     , m_userAgent(userAgent)
     , m_timeoutMs(timeoutMs)
 {
+    m_clock.start();
+}
+
+qint64 UpstreamClient::takeTurn(const QString& upstream, qint64 intervalMs)
+{
+    if (m_sharedTurns) {
+        if (const auto wait = m_sharedTurns->takeTurn(upstream, intervalMs))
+            return *wait;
+    }
+    const qint64 now = m_clock.elapsed();
+    const qint64 next = m_nextTurnMs.value(upstream, now);
+    if (next > now)
+        return next - now;
+    m_nextTurnMs.insert(upstream, now + intervalMs);
+    return 0;
+}
+
+void UpstreamClient::holdOff(const QString& upstream, qint64 ms)
+{
+    if (m_sharedTurns && m_sharedTurns->holdOff(upstream, ms))
+        return;
+    const qint64 until = m_clock.elapsed() + ms;
+    m_nextTurnMs.insert(upstream, std::max(m_nextTurnMs.value(upstream, until), until));
 }
 
 void UpstreamClient::get(const QUrl& url, std::function<void(const UpstreamReply&)> done)

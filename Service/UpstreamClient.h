@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -10,6 +12,7 @@
 
 #include <functional>
 
+class AnswerCache;
 class QNetworkAccessManager;
 
 // What came back from an upstream service.
@@ -33,10 +36,23 @@ public:
 
     void get(const QUrl& url, std::function<void(const UpstreamReply&)> done);
 
+    // The turns of an upstream's rate limit. With a shared cache (PostgreSQL) the database
+    // hands them out to every process that uses it, so the limit holds for all together;
+    // otherwise, and while the database cannot be reached, this process keeps them.
+    void setSharedTurns(AnswerCache* cache) { m_sharedTurns = cache; }
+    // Takes the upstream's turn when it has come, the next one `intervalMs` from now, and
+    // answers 0; otherwise answers how many milliseconds until it comes, to try again then.
+    qint64 takeTurn(const QString& upstream, qint64 intervalMs);
+    // No turn of the upstream begins earlier than `ms` from now.
+    void holdOff(const QString& upstream, qint64 ms);
+
 private:
     QNetworkAccessManager* m_manager;
     QByteArray m_userAgent;
     int m_timeoutMs;
+    AnswerCache* m_sharedTurns = nullptr;
+    QElapsedTimer m_clock;
+    QHash<QString, qint64> m_nextTurnMs; // on m_clock
 };
 
 // base with the path appended ("https://host/prefix" + "/ws/2/artist/").

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qt6-tools-dev qt6-l10n-tools
-  libqt6sql6-sqlite libqt6svg6 libxkbcommon-dev libgl-dev qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 libxkbcommon-dev libgl-dev qt6-translations-l10n
   libplist-dev
   libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,6 +16,7 @@ packages=(
   dbus dbus-x11 xvfb xauth xdotool xdg-utils imagemagick
   mpv mpv-mpris sox
   wrk curl
+  postgresql nginx-light
   clang libclang-rt-14-dev lld
 )
 

@@ -63,7 +63,8 @@ TEST(ServiceConfig, CommandLineOverridesTheConfigFile)
                "providers = catalog, lastfm\n"
                "lastfm-api-key = abc123\n"
                "upstream-timeout = 1234\n"
-               "musicbrainz-url = http://127.0.0.1:7000/mb\n");
+               "musicbrainz-url = http://127.0.0.1:7000/mb\n"
+               "cache = postgresql://corvale-service@/corvale?host=/run/postgresql\n");
     file.close();
 
     QString error;
@@ -74,6 +75,19 @@ TEST(ServiceConfig, CommandLineOverridesTheConfigFile)
     EXPECT_EQ(config->lastFmApiKey, QStringLiteral("abc123"));
     EXPECT_EQ(config->upstreamTimeoutMs, 1234);
     EXPECT_EQ(config->musicBrainzUrl, QUrl(QStringLiteral("http://127.0.0.1:7000/mb")));
+    EXPECT_EQ(config->cachePath, QStringLiteral("postgresql://corvale-service@/corvale?host=/run/postgresql"));
+}
+
+// The configuration the shared service's unit reads, as shipped, is one the service takes.
+TEST(ServiceConfig, TheSharedServiceExampleIsReadAsWritten)
+{
+    QString error;
+    const auto config = parse({QStringLiteral("--config"), QStringLiteral(CORVALE_SOURCE_DIR "/packaging/shared-service/service.conf")}, &error);
+    ASSERT_TRUE(config) << qPrintable(error);
+    EXPECT_EQ(config->cachePath, QStringLiteral("postgresql://corvale-service@/corvale"));
+    EXPECT_EQ(config->publicUrl, QStringLiteral("http://corvale.example.org"));
+    EXPECT_EQ(config->providers, (QStringList{QStringLiteral("catalog"), QStringLiteral("listenbrainz")}));
+    EXPECT_TRUE(config->lastFmApiKey.isEmpty()) << "the commented key is not read";
 }
 
 class BadOption : public ::testing::TestWithParam<std::vector<const char*>> {};

@@ -379,3 +379,23 @@ TEST_F(CatalogService, BannerFrameSpeaksTheLanguageAsked)
         "Accept-Language: de\r\n\r\n", 5000));
     EXPECT_TRUE(none.contains(QStringLiteral("noch keine ähnlichen Künstler bekannt"))) << none.toStdString();
 }
+
+// A cache in front of the service (nginx) keeps an answer exactly as long as it stays fresh, and
+// keeps no answer without artists; the same header whether the answer came from memory or not.
+TEST_F(CatalogService, SaysHowLongAnAnswerStaysFresh)
+{
+    auto cacheControl = [this](const char* artist) {
+        const QByteArray answer = rawExchange(fixture.service->port(), QByteArray("GET /similar?artist=") + artist
+                                                                           + "&format=tagged HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        const qsizetype at = answer.indexOf("\r\nCache-Control: ");
+        return at < 0 ? QByteArray() : answer.mid(at + 17, answer.indexOf("\r\n", at + 2) - at - 17);
+    };
+    const qint64 maxAge = fixture.config.cacheMaxAgeSeconds;
+    for (int time = 0; time < 2; ++time) { // asked, then from memory
+        const QByteArray fresh = cacheControl("Muse");
+        ASSERT_TRUE(fresh.startsWith("max-age=")) << fresh.constData();
+        EXPECT_LE(fresh.mid(8).toLongLong(), maxAge);
+        EXPECT_GE(fresh.mid(8).toLongLong(), maxAge - 5) << time;
+        EXPECT_EQ(cacheControl("Nobody%20We%20Know"), "no-store") << time;
+    }
+}

@@ -52,4 +52,14 @@ grep -qx "ExecStart=$prefix/bin/corvale-service" "$unit" || fail "the user unit 
 runtime=$(mktemp -d); chmod 700 "$runtime"
 XDG_RUNTIME_DIR=$runtime MANPATH="$prefix/share/man" systemd-analyze verify --user "$unit" || fail "systemd-analyze refused $unit"
 rm -rf "$runtime"
-echo "check-install: programs, desktop file, metainfo, man pages, icons and the user unit are in place"
+template="$prefix/lib/systemd/system/corvale-service@.service"
+[ -f "$template" ] || fail "the shared service's system unit is missing"
+grep -q "^ExecStart=$prefix/bin/corvale-service " "$template" || fail "the system unit does not name the installed program: $(grep ExecStart "$template")"
+instance=$(mktemp -d)
+cp "$template" "$instance/corvale-service@8642.service"
+MANPATH="$prefix/share/man" systemd-analyze verify "$instance/corvale-service@8642.service" || fail "systemd-analyze refused $template"
+rm -rf "$instance"
+for example in corvale-service.nginx service.conf; do
+  [ -f "$prefix/share/doc/corvale/examples/shared-service/$example" ] || fail "the shared service's $example is missing"
+done
+echo "check-install: programs, desktop file, metainfo, man pages, icons, the user unit and the shared service's unit are in place"
