@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application/HistoryNode.h"
 
+#include "Application/LibraryMarks.h"
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/Events.h"
 
@@ -66,12 +67,25 @@ void HistoryNode::createNodes()
         shown.push_back(m_ranking.historicalCorrelationAt(i));
     setCorrelations(shown);
 
-    QStringList names;
-    for (std::size_t i = 0; i < std::min(m_ranking.historicalCorrelationCount(), summaryNames); ++i)
-        names.append(m_ranking.historicalCorrelationAt(i).name);
-    setSecondary(names.join(QStringLiteral(", ")));
-
+    updateSummary();
     updateBrowserTables();
+}
+
+void HistoryNode::updateSummary()
+{
+    const bool hiding = LibraryMarks::hidesKnownArtists();
+    const std::size_t rows = std::min(m_ranking.historicalCorrelationCount(), shownRows);
+    QStringList names;
+    for (std::size_t i = 0; i < rows && std::size_t(names.size()) < summaryNames; ++i) {
+        const QString& name = m_ranking.historicalCorrelationAt(i).name;
+        if (!hiding || !LibraryMarks::isKnown(name))
+            names.append(name);
+    }
+    const QString summary = names.join(QStringLiteral(", "));
+    if (secondary() && secondaryString() == summary)
+        return;
+    setSecondary(summary);
+    redrawInBrowser();
 }
 
 void HistoryNode::loadDefaults()

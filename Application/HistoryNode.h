@@ -34,6 +34,9 @@ public:
     void addCorrelations(const std::vector<Correlation>& correlations);
     // The forty best as rows, and the three best names as the second line.
     void createNodes();
+    // The second line again: the three best names, leaving out artists the user knows while
+    // "Hide Artists I Know" is on, so the line never names a row the column hides.
+    void updateSummary();
     void loadDefaults();
     // Adds what this run received to the stored ranking; when nothing was received, the stored
     // ranking already holds everything and is left as it is.

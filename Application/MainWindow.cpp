@@ -6,6 +6,7 @@
 #include "Application/Browser/CVBrowserView.h"
 #include "Application/Browser/MetaTableView.h"
 #include "Application/CorrelationNode.h"
+#include "Application/HistoryNode.h"
 #include "Application/LibraryMarks.h"
 #include "Application/LibraryProgressStrip.h"
 #include "Application/MainController.h"
@@ -277,6 +278,7 @@ void MainWindow::setLibraryIndex(LibraryIndex* index)
     // Plays recorded change the "Played" lines first.
     connect(index, &LibraryIndex::changed, this, [this] {
         updatePlayedLines();
+        HistoryNode::instance()->updateSummary();
         m_browser->updateTables();
         for (QWidget* child : m_browser->findChildren<QWidget*>())
             child->update();
@@ -292,6 +294,7 @@ void MainWindow::setHidesKnownArtists(bool hide)
     if (LibraryMarks::hidesKnownArtists() == hide)
         return;
     LibraryMarks::setHidesKnownArtists(hide);
+    HistoryNode::instance()->updateSummary();
     m_browser->updateTables();
 }
 

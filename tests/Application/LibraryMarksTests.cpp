@@ -178,8 +178,13 @@ TEST_F(LibraryMarks_, TheRecommendationsHideKnownArtistsToo)
     for (const auto& node : history->shownNodes())
         names.append(node->primaryString());
     EXPECT_EQ(names, (QStringList{"Your Recommendations — 2 you know hidden", "Moloko"}));
+    // The second line under the entry names no artist the column hides.
+    history->updateSummary();
+    EXPECT_EQ(history->secondaryString(), QStringLiteral("Moloko"));
     LibraryMarks::setHidesKnownArtists(false);
     EXPECT_EQ(history->shownNodes().front()->primaryString(), QStringLiteral("Your Recommendations"));
+    history->updateSummary();
+    EXPECT_EQ(history->secondaryString(), QStringLiteral("Massive Attack, Moloko, Martina Topley-Bird"));
     history->resetHistory();
 }
 
