@@ -473,9 +473,12 @@ QList<LibraryTrack> LibraryScanner::tracksOfPairs(QSqlDatabase& db, const QList<
         }
     }
     std::sort(tracks.begin(), tracks.end(), [](const LibraryTrack& a, const LibraryTrack& b) {
-        const int byAlbum = QString::localeAwareCompare(a.album, b.album);
-        if (byAlbum != 0)
-            return byAlbum < 0;
+        // Most pairs share their album: only different albums pay for a collation.
+        if (a.album != b.album) {
+            const int byAlbum = QString::localeAwareCompare(a.album, b.album);
+            if (byAlbum != 0)
+                return byAlbum < 0;
+        }
         if (a.disc != b.disc)
             return a.disc < b.disc;
         if (a.track != b.track)
