@@ -9,13 +9,13 @@
 #include "Library/LibraryScanner.h"
 #include "support/TaggedAudioFiles.h"
 
+#include "IndexFile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <taglib/fileref.h>
@@ -191,36 +191,8 @@ qint64 residentKiB()
 QString bigIndex()
 {
     static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    path = dir.filePath(QStringLiteral("big.sqlite"));
-    {
-        LibraryScanner scanner(path);
-        scanner.open();
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-big"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO tracks (path, size, mtime, readable, artist, album_artist, album, title, disc, track, seconds)"
-                                 " VALUES (?, 1000, 1, 1, ?, ?, ?, ?, 1, ?, 200)"));
-        for (int i = 0; i < indexedTracks; ++i) {
-            const QString artist = QStringLiteral("Artist Number %1").arg(i / 10);
-            q.addBindValue(QStringLiteral("/home/user/Music/%1/Album %2/%3 - Title of the track %3.flac").arg(artist).arg(i / 10 % 10).arg(i));
-            q.addBindValue(artist);
-            q.addBindValue(artist);
-            q.addBindValue(QStringLiteral("Album %1").arg(i / 10 % 10));
-            q.addBindValue(QStringLiteral("Title of the track %1").arg(i));
-            q.addBindValue(i % 10 + 1);
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-big"));
+    static const QString path = writeIndexFile(dir.filePath(QStringLiteral("big.sqlite")), indexedTracks,
+                                               [](int i) { return QStringLiteral("Artist Number %1").arg(i / 10); });
     return path;
 }
 

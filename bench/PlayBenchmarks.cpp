@@ -4,14 +4,13 @@
 #include "Application/PlayController.h"
 #include "Application/PlayMix.h"
 #include "Library/LibraryIndex.h"
-#include "Library/LibraryScanner.h"
+
+#include "IndexFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -71,36 +70,8 @@ namespace {
 QString hundredThousandTrackIndex()
 {
     static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    path = dir.filePath(QStringLiteral("play.sqlite"));
-    {
-        LibraryScanner scanner(path);
-        scanner.open();
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-play"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO tracks (path, size, mtime, readable, artist, album_artist, album, title, disc, track, seconds)"
-                                 " VALUES (?, 1000, 1, 1, ?, ?, ?, ?, 1, ?, 200)"));
-        for (int i = 0; i < libraryTracks; ++i) {
-            const QString artist = QStringLiteral("Artist %1").arg(i / 100 * 2);
-            q.addBindValue(QStringLiteral("/home/user/Music/%1/Album %2/%3.flac").arg(artist).arg(i / 10 % 10).arg(i));
-            q.addBindValue(artist);
-            q.addBindValue(artist);
-            q.addBindValue(QStringLiteral("Album %1").arg(i / 10 % 10));
-            q.addBindValue(QStringLiteral("Track %1").arg(i));
-            q.addBindValue(i % 10 + 1);
-            q.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-play"));
+    static const QString path = writeIndexFile(dir.filePath(QStringLiteral("play.sqlite")), libraryTracks,
+                                               [](int i) { return QStringLiteral("Artist %1").arg(i / 100 * 2); });
     return path;
 }
 

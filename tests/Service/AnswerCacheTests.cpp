@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The answer cache on both engines, a real SQLite file and a real PostgreSQL server: the same
 // answers, the same bounds, expiry, the schema's version, and how failing stores are reported.
+#include "ServiceTestSupport.h"
+
 #include "Service/AnswerCache.h"
 
 #include "support/LogCapture.h"
@@ -35,15 +37,7 @@ protected:
     {
         if (GetParam() == Engine::SQLite)
             return m_dir.filePath(QStringLiteral("cache-%1.sqlite").arg(++m_made));
-        PostgresServer* server = PostgresServer::shared();
-        if (!server) {
-            ADD_FAILURE() << "no PostgreSQL server: " << qPrintable(PostgresServer::lastError());
-            return {};
-        }
-        QString error;
-        const QString location = server->createDatabase(&error);
-        EXPECT_FALSE(location.isEmpty()) << qPrintable(error);
-        return location;
+        return newPostgresDatabase();
     }
 
     // Runs one statement on the store through a connection of its own, as another program would.

@@ -6,7 +6,10 @@
 #include "Application/TaggedAnswerReader.h"
 #include "RKKit/RKExtensions/NSStringExtensions.h"
 
+#include "support/PostgresServer.h"
 #include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 
@@ -259,3 +262,16 @@ QByteArray lastFmError(int code, const char* message)
 }
 
 } // namespace Upstream
+
+QString newPostgresDatabase()
+{
+    PostgresServer* server = PostgresServer::shared();
+    if (!server) {
+        ADD_FAILURE() << "no PostgreSQL server: " << qPrintable(PostgresServer::lastError());
+        return {};
+    }
+    QString error;
+    const QString location = server->createDatabase(&error);
+    EXPECT_FALSE(location.isEmpty()) << qPrintable(error);
+    return location;
+}

@@ -112,3 +112,7 @@ public:
 private:
     QTemporaryDir m_scratch;
 };
+
+// A new, empty database on the PostgreSQL server the tests share, as a cache address; a test
+// failure and an empty address when the server could not start or make it.
+QString newPostgresDatabase();

@@ -47,19 +47,6 @@ HttpReply slowUpstream(const HttpRequest& request, int delayMs)
     return reply;
 }
 
-QString newDatabase()
-{
-    PostgresServer* server = PostgresServer::shared();
-    if (!server) {
-        ADD_FAILURE() << "no PostgreSQL server: " << qPrintable(PostgresServer::lastError());
-        return {};
-    }
-    QString error;
-    const QString location = server->createDatabase(&error);
-    EXPECT_FALSE(location.isEmpty()) << qPrintable(error);
-    return location;
-}
-
 // corvale-service as a program of its own; answers the base address it listens on, or nothing.
 QString startServiceProgram(QProcess& process, const QStringList& arguments)
 {
@@ -92,7 +79,7 @@ int countOf(const LocalHttpServer& upstream, const QByteArray& prefix)
 
 TEST(SharedCache, AnAnswerStoredByOneServiceIsServedByAll)
 {
-    const QString database = newDatabase();
+    const QString database = newPostgresDatabase();
     ASSERT_FALSE(database.isEmpty());
     ServiceFixture first;
     ServiceFixture second;
@@ -113,7 +100,7 @@ TEST(SharedCache, AnAnswerStoredByOneServiceIsServedByAll)
 // waits for its answers; both answer the same.
 TEST(SharedCache, TwoProcessesRacingForOneArtistAskUpstreamOnce)
 {
-    const QString database = newDatabase();
+    const QString database = newPostgresDatabase();
     ASSERT_FALSE(database.isEmpty());
     LocalHttpServer upstream;
     upstream.setHandler([](const HttpRequest& request) { return slowUpstream(request, 300); });
@@ -146,7 +133,7 @@ TEST(SharedCache, TwoProcessesRacingForOneArtistAskUpstreamOnce)
 
 TEST(SharedCache, MusicBrainzTurnsHoldForAllProcessesTogether)
 {
-    const QString database = newDatabase();
+    const QString database = newPostgresDatabase();
     ASSERT_FALSE(database.isEmpty());
     LocalHttpServer upstream;
     QList<qint64> searchTimes;
