@@ -129,6 +129,11 @@ LibraryScanner::~LibraryScanner()
     }
 }
 
+bool LibraryScanner::hasNothingStored() const
+{
+    return !m_db.isOpen() && !QFileInfo::exists(m_databasePath);
+}
+
 bool LibraryScanner::open()
 {
     if (m_db.isOpen())
@@ -237,6 +242,19 @@ LibraryScanner::ScanOutcome LibraryScanner::scan(const QStringList& folders, con
     bool opened = true;
     if (m_stampsLoaded) {
         walk();
+    } else if (hasNothingStored()) {
+        // Nothing stored yet: the file is made only once there is music to store in it, so a
+        // user without music (or without a music folder) never loads SQLite at all.
+        walk();
+        if (walker.files.empty()) {
+            outcome.folders = walker.folders;
+            outcome.problems = walker.unreadable;
+            outcome.cancelled = cancel.load();
+            return outcome;
+        }
+        opened = open();
+        if (opened)
+            loadStamps();
     } else {
         std::thread walking(walk);
         opened = open();
@@ -384,7 +402,7 @@ std::shared_ptr<LibraryCounts> LibraryScanner::counts()
 {
     auto counts = std::make_shared<LibraryCounts>();
     counts->playsIncluded = m_playsStored;
-    if (!open())
+    if (hasNothingStored() || !open())
         return counts;
     struct Group {
         QString artist, albumArtist;

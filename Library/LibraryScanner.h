@@ -42,6 +42,8 @@ public:
     // could not be read keep their rows; a cancelled scan keeps what it read and drops nothing.
     ScanOutcome scan(const QStringList& folders, const std::atomic<bool>& cancel, const Progress& progress);
 
+    // No index file yet and none open: there is nothing to read, nor any need to make one.
+    bool hasNothingStored() const;
     // The counts per name key of what is stored now.
     std::shared_ptr<LibraryCounts> counts();
     // Stores a play; playsStored() counts the plays stored by this scanner.

@@ -24,6 +24,8 @@ service=$!
 trap 'kill $xvfb $service 2>/dev/null || true; rm -rf "$scratch"' EXIT
 sleep 1
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
+# A fresh user: no music index or cache of an earlier run.
+export XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache
 mkdir -p "$XDG_CONFIG_HOME/corvale" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 settings() { # banner on or off
   printf '{"ServiceURL":"http://127.0.0.1:%s","ShowBanner":%s,"CorrelationLookupNodes":["Massive Attack","Radiohead","Björk","Portishead","Air"]}\n' "$PORT" "$1" \

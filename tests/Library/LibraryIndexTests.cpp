@@ -304,8 +304,10 @@ TEST_F(LibraryIndexTest, NoFolderOrAnEmptyOneMarksNothingAndSaysSoOnce)
     const QString empty = m_dir.filePath(QStringLiteral("Empty"));
     QDir().mkpath(empty);
     for (const Case& c : {Case{"none", {}}, Case{"missing", {m_dir.filePath(QStringLiteral("Nowhere"))}}, Case{"empty", {empty}}}) {
-        LibraryIndex index(m_dir.filePath(QStringLiteral("%1.sqlite").arg(QLatin1String(c.name))));
+        const QString file = m_dir.filePath(QStringLiteral("%1.sqlite").arg(QLatin1String(c.name)));
+        LibraryIndex index(file);
         QSignalSpy problems(&index, &LibraryIndex::folderProblem);
+        index.load();
         index.setFolders(c.folders);
         index.waitForIdle();
         EXPECT_EQ(problems.count(), 1) << c.name;
@@ -314,6 +316,16 @@ TEST_F(LibraryIndexTest, NoFolderOrAnEmptyOneMarksNothingAndSaysSoOnce)
         index.waitForIdle();
         EXPECT_EQ(problems.count(), 1) << c.name << ": said once";
         EXPECT_FALSE(index.isKnown(QStringLiteral("Portishead"))) << c.name;
+        // With nothing to store no index file is made; the first play heard makes it.
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.name;
+        for (int i = 0; i < LibraryIndex::playsToKnow; ++i)
+            index.recordPlay({QStringLiteral("Portishead"), QStringLiteral("Roads"), QStringLiteral("Dummy"), 200, QDateTime::currentDateTimeUtc()});
+        index.waitForIdle();
+        EXPECT_TRUE(QFileInfo::exists(file)) << c.name;
+        LibraryIndex again(file);
+        again.load();
+        again.waitForIdle();
+        EXPECT_TRUE(again.isKnown(QStringLiteral("Portishead"))) << c.name << ": the plays were stored";
     }
 }
 
