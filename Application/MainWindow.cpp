@@ -158,6 +158,17 @@ void MainWindow::buildMenus()
     add(help, tr("&Chat with the Developer…"), QKeySequence(), &MainController::chatWithDeveloper);
 }
 
+namespace {
+
+// An action that cannot run is disabled and says why in its tooltip.
+void enableWithReason(QAction* action, const QString& why)
+{
+    action->setEnabled(why.isEmpty());
+    action->setToolTip(why.isEmpty() ? action->text() : why);
+}
+
+} // namespace
+
 void MainWindow::buildPlayActions(QMenu* go)
 {
     PlayController* play = m_controller->playController();
@@ -207,12 +218,10 @@ void MainWindow::updatePlayActions()
     const QString artist = PlayController::artistOfRow(row.get());
     const QString whyNotArtist = play->whyNotPlayArtist(artist);
     m_playArtist->setText(artist.isEmpty() ? tr("Play") : tr("Play %1").arg(artist));
-    m_playArtist->setEnabled(whyNotArtist.isEmpty());
-    m_playArtist->setToolTip(whyNotArtist.isEmpty() ? m_playArtist->text() : whyNotArtist);
+    enableWithReason(m_playArtist, whyNotArtist);
     const auto entry = play->selectedEntry();
     const QString whyNotSimilar = play->whyNotPlaySimilar(entry.get());
-    m_playSimilar->setEnabled(whyNotSimilar.isEmpty());
-    m_playSimilar->setToolTip(whyNotSimilar.isEmpty() ? m_playSimilar->text() : whyNotSimilar);
+    enableWithReason(m_playSimilar, whyNotSimilar);
 }
 
 void MainWindow::updatePlayedLines()
@@ -261,8 +270,7 @@ QMenu* MainWindow::menuForEvent(QContextMenuEvent* event)
                 play->playSimilar(entry.get());
         });
     }
-    action->setEnabled(why.isEmpty());
-    action->setToolTip(why.isEmpty() ? action->text() : why);
+    enableWithReason(action, why);
     return m_rowMenu;
 }
 
