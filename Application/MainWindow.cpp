@@ -16,6 +16,7 @@
 #include "Library/LibraryIndex.h"
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKExtensions/NSUserDefaultsExtensions.h"
+#include "RKKit/RKImages.h"
 #include "RKKit/RKMetalBox.h"
 #include "RKKit/RKSplitView.h"
 
@@ -67,7 +68,9 @@ MainWindow::MainWindow(QWidget* parent)
     , m_libraryStrip(new LibraryProgressStrip)
 {
     setWindowTitle(QStringLiteral("Corvale"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/org.corvale.Corvale.svg")));
+    // Drawn by the kit, as every other picture; a QIcon made from the file would load the SVG
+    // icon plugin for it alone.
+    setWindowIcon(RKImages::icon(RKImages::imageWithSVGFile(QStringLiteral(":/icons/org.corvale.Corvale.svg"))));
     // Wide enough for three columns that show the nothing-found row whole, in every language.
     const int fitting = 3 * int(std::ceil(NothingFoundNode::fittingWidth())) + columnChrome;
     resize(std::max(760, fitting), 560);

@@ -2,6 +2,7 @@
 #include "RKKit/RKApplication.h"
 
 #include "Platform/LoggingCategories.h"
+#include "RKKit/RKStyle.h"
 
 #include <QFile>
 #include <QLibraryInfo>
@@ -14,6 +15,8 @@
 RKApplication::RKApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // The style chosen for the platform (or by -style), with the kit's own standard icons.
+    setStyle(new RKStyle(style()->name()));
 }
 
 bool RKApplication::notify(QObject* receiver, QEvent* event)

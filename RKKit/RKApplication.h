@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The application object: every event is dispatched inside a guard, so an exception escaping
+// The application object: it draws with RKStyle, and every event is dispatched inside a guard, so an exception escaping
 // one handler is logged (its text alone), the debugger hook is called, and the event loop goes
 // on with the next event.
 

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIcon>
+#include <QIconEngine>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -140,6 +143,13 @@ RKImage loadNamed(const QString& name)
         qCWarning(lcImages) << "no picture named" << name;
         return {};
     }
+    return RKImages::imageWithSVGFile(path);
+}
+
+} // namespace
+
+RKImage RKImages::imageWithSVGFile(const QString& path)
+{
     auto renderer = std::make_shared<QSvgRenderer>(path);
     if (!renderer->isValid()) {
         qCWarning(lcImages) << "cannot read the picture" << path;
@@ -149,8 +159,6 @@ RKImage loadNamed(const QString& name)
         renderer->render(&painter, QRectF(QPointF(0, 0), size));
     });
 }
-
-} // namespace
 
 RKImage RKImages::imageNamed(const QString& name)
 {
@@ -182,4 +190,62 @@ RKImage RKImages::imageScaledInto(const RKImage& source, QSizeF size, qreal opac
         }
         source.renderInRect(painter, QRectF(QPointF(0, 0), target));
     });
+}
+
+namespace {
+
+class ImageIconEngine final : public QIconEngine {
+public:
+    explicit ImageIconEngine(RKImage image)
+        : m_image(std::move(image))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (mode == QIcon::Disabled) {
+            // Faded through a layer: an SVG picture sets the painter's opacity itself.
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+            QImage layer(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(ratio);
+            layer.fill(Qt::transparent);
+            QPainter layerPainter(&layer);
+            layerPainter.setRenderHint(QPainter::Antialiasing);
+            m_image.renderInRect(layerPainter, QRectF(QPointF(0, 0), rect.size()));
+            layerPainter.end();
+            painter->setOpacity(painter->opacity() * 0.4);
+            painter->drawImage(rect, layer);
+        } else {
+            m_image.renderInRect(*painter, rect);
+        }
+        painter->restore();
+    }
+
+    // The size is in device pixels: the icon asks for size × ratio and sets the ratio on the
+    // pixmap itself.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage pixels(size, QImage::Format_ARGB32_Premultiplied);
+        pixels.fill(Qt::transparent);
+        QPainter painter(&pixels);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        painter.end();
+        return QPixmap::fromImage(std::move(pixels));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new ImageIconEngine(m_image); }
+    QString key() const override { return QStringLiteral("RKImage"); }
+
+private:
+    RKImage m_image;
+};
+
+} // namespace
+
+QIcon RKImages::icon(const RKImage& image)
+{
+    return image.isNull() ? QIcon() : QIcon(new ImageIconEngine(image));
 }

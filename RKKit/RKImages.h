@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class QIcon;
+
 class RKImage {
 public:
     // Draws the picture into (0, 0, size) of a painter already scaled to the device pixels.
@@ -67,9 +69,16 @@ namespace RKImages {
 // gives the null picture and one log line (the first time it is asked for).
 RKImage imageNamed(const QString& name);
 
+// The SVG file's picture at its own size; the null picture and a log line if it cannot be read.
+RKImage imageWithSVGFile(const QString& path);
+
 // A new picture of the given logical size with the source drawn scaled to fill it, smoothly, at
 // the given opacity; rendered from the source at each ratio, so it is as sharp as the source
 // allows. A null source gives a picture of that size that draws nothing.
 RKImage imageScaledInto(const RKImage& source, QSizeF size, qreal opacity = 1.0);
+
+// An icon that draws the picture afresh at every size and ratio it is asked for, so it stays
+// sharp on every screen; disabled, it is drawn faded. No icon theme is consulted.
+QIcon icon(const RKImage& image);
 
 } // namespace RKImages

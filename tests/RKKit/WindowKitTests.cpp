@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kit's window pieces on real widgets: the version checker against a real feed with its
 // panels answered as a user answers them, the split view's limits, the metal box's frame and
-// the application object's guard around every event.
+// the application object's guard around every event and its style's drawn icons.
 #include "Platform/UserDefaults.h"
 #include "RKKit/RKApplication.h"
+#include "RKKit/RKImages.h"
 #include "RKKit/RKMetalBox.h"
 #include "RKKit/RKSplitView.h"
+#include "RKKit/RKStyle.h"
 #include "RKKit/RKVersionChecker.h"
 
 #include "support/LocalHttpServer.h"
@@ -14,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -322,5 +327,57 @@ TEST(RKApplication, AnExceptionInOneEventIsLoggedAndTheLoopGoesOn)
     EXPECT_EQ(target.handled, 1) << "the next event is still delivered";
 }
 
-} // namespace
+// The style draws the icons the window shows from its first frame instead of asking the icon
+// theme; they must be there, sharp at 2×, with no theme installed at all.
+TEST(RKStyle, TheWindowsStandardIconsAreDrawnSharpWithoutAnIconTheme)
+{
+    ASSERT_NE(qobject_cast<RKStyle*>(QApplication::style()), nullptr);
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    for (const auto which : {QStyle::SP_LineEditClearButton, QStyle::SP_ToolBarHorizontalExtensionButton,
+                             QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = QApplication::style()->standardIcon(which);
+        ASSERT_FALSE(icon.isNull()) << which;
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage pixels = icon.pixmap(QSize(16, 16), ratio).toImage();
+            EXPECT_EQ(pixels.size(), QSize(16, 16) * ratio) << which;
+            int opaque = 0;
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x)
+                    opaque += qAlpha(pixels.pixel(x, y)) > 200;
+            EXPECT_GT(opaque, 4 * ratio * ratio) << which << " at " << ratio;
+        }
+    }
+    // A text field with text offers its clear button.
+    QLineEdit field;
+    field.setClearButtonEnabled(true);
+    field.setText(QStringLiteral("Björk"));
+    field.show();
+    QApplication::processEvents();
+    const auto buttons = field.findChildren<QWidget*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](QWidget* w) { return w->isVisible(); }));
+    QIcon::setThemeName(theme);
+}
 
+// An icon made of a kit picture is redrawn at each ratio and faded when disabled.
+TEST(RKImages, IconsAreDrawnAtEveryRatioAndFadedWhenDisabled)
+{
+    const QIcon icon = RKImages::icon(RKImages::imageNamed(QStringLiteral("Acquisition")));
+    EXPECT_TRUE(RKImages::icon(RKImage()).isNull());
+    const QImage one = icon.pixmap(QSize(32, 32), 1.0).toImage();
+    const QImage two = icon.pixmap(QSize(32, 32), 2.0).toImage();
+    const QImage faded = icon.pixmap(QSize(32, 32), 2.0, QIcon::Disabled).toImage();
+    EXPECT_EQ(one.size(), QSize(32, 32));
+    EXPECT_EQ(two.size(), QSize(64, 64));
+    auto maxAlpha = [](const QImage& image) {
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, qAlpha(image.pixel(x, y)));
+        return best;
+    };
+    EXPECT_EQ(maxAlpha(two), 255);
+    EXPECT_NEAR(maxAlpha(faded), 102, 3);
+}
+
+} // namespace
