@@ -14,7 +14,6 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -193,14 +192,50 @@ QString AdView::adSourceForKeywords(const QString& keywords)
     return pageWithFrame(frameAddress(path));
 }
 
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Whether the text at the position reads the word, in ASCII letters of either case.
+bool hasWordAt(QStringView text, qsizetype position, QLatin1StringView word)
+{
+    if (position < 0 || position + word.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = text[position + i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != char16_t(word[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QUrl AdView::frameURLOfPage(const QString& html)
 {
-    static const QRegularExpression iframe(QStringLiteral("<iframe\\b[^>]*\\bsrc=\"([^\"]*)\""),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = iframe.match(html);
-    if (!match.hasMatch())
-        return {};
-    return QUrl(htmlUnescaped(match.captured(1)), QUrl::StrictMode);
+    // The src="…" of the first <iframe> tag that has one; within a tag the last src= counts,
+    // as a browser would take it.
+    const QStringView text(html);
+    for (qsizetype start = 0; (start = text.indexOf(u'<', start)) >= 0; ++start) {
+        if (!hasWordAt(text, start + 1, QLatin1StringView("iframe"))
+            || (start + 7 < text.size() && isWordCharacter(text[start + 7])))
+            continue;
+        const qsizetype tagEnd = text.indexOf(u'>', start);
+        const qsizetype last = tagEnd < 0 ? text.size() : tagEnd;
+        for (qsizetype p = last - 1; p > start + 7; --p) {
+            if (!hasWordAt(text, p, QLatin1StringView("src=")) || isWordCharacter(text[p - 1]) || p + 4 >= text.size()
+                || text[p + 4] != u'"')
+                continue;
+            const qsizetype close = text.indexOf(u'"', p + 5);
+            if (close < 0)
+                continue;
+            return QUrl(htmlUnescaped(text.sliced(p + 5, close - p - 5).toString()), QUrl::StrictMode);
+        }
+    }
+    return {};
 }
 
 int AdView::nestingDepth(const QString& html, QStringView element)

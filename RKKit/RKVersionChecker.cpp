@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -20,12 +19,21 @@ const QString ignoredKey = QStringLiteral("RKVersionChecker");
 // The numbers of a version text: the leading "1.2.3" after any spaces; none reads as {0}.
 QList<long long> versionNumbers(const QString& text)
 {
-    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)*)"));
-    const QRegularExpressionMatch match = leading.match(text);
+    // The leading run of dot-separated numbers ("  2.10.1-beta" gives 2, 10, 1); none gives 0.
+    auto isDigit = [&text](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
     QList<long long> numbers;
-    if (match.hasMatch()) {
-        for (const QString& part : match.captured(1).split(u'.'))
-            numbers.append(part.left(18).toLongLong()); // 18 digits never overflow
+    while (isDigit(i)) {
+        const qsizetype start = i;
+        while (isDigit(i))
+            ++i;
+        numbers.append(QStringView(text).sliced(start, std::min<qsizetype>(i - start, 18)).toLongLong()); // 18 digits never overflow
+        if (i < text.size() && text[i] == u'.' && isDigit(i + 1))
+            ++i;
+        else
+            break;
     }
     if (numbers.isEmpty())
         numbers.append(0);

@@ -51,6 +51,30 @@ const AdView::Link* linkNamed(const AdView& banner, const QString& name)
     return nullptr;
 }
 
+// The page names its frame in an iframe's src; only that attribute of an iframe counts.
+TEST(AdViewPage, TheFrameIsTheSrcOfTheFirstIframeThatHasOne)
+{
+    const struct {
+        const char* html;
+        const char* frame; // empty: none
+    } cases[] = {
+        {R"(<iframe src="http://127.0.0.1:1/e/cm?a=1&amp;b=2"></iframe>)", "http://127.0.0.1:1/e/cm?a=1&b=2"},
+        {R"(<IFRAME width="468" SRC="http://h/x"></IFRAME>)", "http://h/x"},
+        {R"(<iframe data-src="http://h/no" src="http://h/yes">)", "http://h/yes"},
+        {R"(<iframe src="http://h/first" src="http://h/last">)", "http://h/last"},
+        {R"(<iframes src="http://h/no"><iframe src="http://h/yes">)", "http://h/yes"},
+        {R"(<iframe title="a"><p src="http://h/no"><iframe src="http://h/yes">)", "http://h/yes"},
+        {R"(<iframe src="http://h/a>b">)", ""}, // a raw ">" is no valid address
+        {R"(<div src="http://h/no"></div>)", ""},
+        {R"(<iframe src="http://h/unclosed)", ""},
+        {R"(<iframe src='http://h/single'>)", ""},
+        {R"(<iframe)", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdView::frameURLOfPage(QString::fromUtf8(c.html)).toString(), QString::fromUtf8(c.frame)) << c.html;
+}
+
 struct BannerOnService : ::testing::Test {
     QTemporaryDir scratch;
     std::unique_ptr<CorvaleService> service;
