@@ -145,6 +145,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    RKApplication::beginLoadingFontConfiguration();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.registerDefaults({{QStringLiteral("ShowBanner"), true}});
     const bool showBanner = defaults.objectForKey(QStringLiteral("ShowBanner")).toBool();
