@@ -150,10 +150,10 @@ SingleInstance::Role SingleInstance::start(const QStringList& links)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return startWithoutBus(links);
-    // Twice: a name that was taken and then freed between the check and the registration.
+    // The name is asked for at once (one round trip to the bus on the way to the first frame);
+    // when it is taken, the instance that holds it takes the links. Twice: an instance that
+    // ends between the two steps leaves the name free for this one.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (bus.interface()->isServiceRegistered(m_serviceName))
-            return forward(links) ? Role::Forwarded : Role::Alone;
         new ApplicationAdaptor(this);
         if (bus.registerObject(objectPath(), this) && bus.registerService(m_serviceName)) {
             m_registered = true;
@@ -161,6 +161,8 @@ SingleInstance::Role SingleInstance::start(const QStringList& links)
         }
         bus.unregisterObject(objectPath());
         qDeleteAll(findChildren<ApplicationAdaptor*>());
+        if (forward(links))
+            return Role::Forwarded;
     }
     return Role::Alone;
 }
