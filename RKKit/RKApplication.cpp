@@ -42,22 +42,26 @@ public:
         if (!m_worker.joinable() && !m_finished)
             m_worker = std::thread([this] { run(); });
     }
-    // Once per process: the font to warm up with; none ends the worker after the configuration.
+    // Once per process: the font to warm up with; none ends a worker after the configuration
+    // and starts none.
     void applicationReady(std::optional<QFont> font)
     {
-        if (m_given)
+        if (m_given || m_finished)
             return;
-        begin();
+        if (font)
+            begin();
+        else if (!m_worker.joinable())
+            return;
         m_given = true;
         m_font.set_value(std::move(font));
     }
     void finish()
     {
         applicationReady(std::nullopt);
+        m_finished = true;
         if (!m_worker.joinable())
             return;
         m_worker.join();
-        m_finished = true;
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
