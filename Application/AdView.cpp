@@ -234,6 +234,10 @@ QUrl AdView::frameURLOfPage(const QString& html)
                 continue;
             return QUrl(htmlUnescaped(text.sliced(p + 5, close - p - 5).toString()), QUrl::StrictMode);
         }
+        // An iframe that starts inside this tag ends with it, so it has no src= either.
+        if (tagEnd < 0)
+            return {};
+        start = tagEnd;
     }
     return {};
 }
