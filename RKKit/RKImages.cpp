@@ -205,21 +205,10 @@ public:
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (mode == QIcon::Disabled) {
-            // Faded through a layer: an SVG picture sets the painter's opacity itself.
-            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-            QImage layer(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(ratio);
-            layer.fill(Qt::transparent);
-            QPainter layerPainter(&layer);
-            layerPainter.setRenderHint(QPainter::Antialiasing);
-            m_image.renderInRect(layerPainter, QRectF(QPointF(0, 0), rect.size()));
-            layerPainter.end();
-            painter->setOpacity(painter->opacity() * 0.4);
-            painter->drawImage(rect, layer);
-        } else {
+        if (mode == QIcon::Disabled)
+            RKImages::imageScaledInto(m_image, rect.size(), 0.4).renderInRect(*painter, rect); // faded as a whole
+        else
             m_image.renderInRect(*painter, rect);
-        }
         painter->restore();
     }
 
